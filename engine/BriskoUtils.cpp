@@ -1,0 +1,466 @@
+#include "BriskoUtils.h"
+
+#include <utility>
+
+#include "FolderChain.h"
+#include "IniStore.h"
+
+namespace brisko {
+
+using platform::EntryList;
+using platform::FolderGuard;
+using platform::FolderHandle;
+using platform::Fs;
+
+namespace {
+
+// How many entries a walk handles between two calls of the caller's ProcessMessages hook.
+constexpr unsigned kEntriesPerTick = 256;
+
+// Thrown inside a run when RequestStop was called; caught where the run began.
+struct RunStopped {};
+
+bool EndsWithDelimiter(std::string_view path) {
+  return !path.empty() && platform::IsPathDelimiter(path.back());
+}
+
+// The folder's path followed by exactly one delimiter: what goes before a child's name.
+std::string ChildPrefix(std::string_view folder) {
+  std::string prefix(folder);
+  if (!EndsWithDelimiter(prefix)) prefix += platform::kPathDelimiter;
+  return prefix;
+}
+
+std::string ReplaceAll(std::string_view text, std::string_view what, std::string_view with) {
+  if (what.empty()) return std::string(text);
+  std::string result;
+  std::size_t at = 0;
+  for (std::size_t found; (found = text.find(what, at)) != std::string_view::npos; at = found + what.size()) {
+    result.append(text, at, found - at);
+    result.append(with);
+  }
+  result.append(text.substr(at));
+  return result;
+}
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether `name` begins with `filter`, letters compared ignoring case.
+bool BeginsWithIgnoringCase(std::string_view name, std::string_view filter) {
+  if (name.size() < filter.size()) return false;
+  for (std::size_t i = 0; i < filter.size(); ++i)
+    if (AsciiLower(name[i]) != AsciiLower(filter[i])) return false;
+  return true;
+}
+
+// The first `count` characters of a UTF-8 text (bytes that do not begin a character count with
+// the character before them).
+std::string FirstCharacters(const std::string& text, std::size_t count) {
+  std::size_t end = 0, seen = 0;
+  while (end < text.size()) {
+    bool begins = (static_cast<unsigned char>(text[end]) & 0xC0) != 0x80;
+    if (begins && seen++ == count) break;
+    ++end;
+  }
+  return text.substr(0, end);
+}
+
+// The program's own icon, drawn once into a bitmap that every new item copies.
+const TIconBitmap& ProgramIconBitmap() {
+  static const TIconBitmap bitmap = [] {
+    TIconBitmap b;
+    b.Draw(ProgramIcon(), {0, 0, TIconBitmap::kSize, TIconBitmap::kSize});
+    return b;
+  }();
+  return bitmap;
+}
+
+std::string iniFileName;
+
+}  // namespace
+
+std::vector<std::string> TPathList::ToVector() const {
+  std::vector<std::string> result;
+  result.reserve(Count());
+  for (std::size_t i = 0; i < Count(); ++i) result.emplace_back((*this)[i]);
+  return result;
+}
+
+// Marks an item busy for the length of one run and refuses a second one.
+class TJunkItem::RunGuard {
+ public:
+  explicit RunGuard(TJunkItem& item) : item_(item) {
+    if (item.busy_) throw EJunkBusy("This location is being analysed or cleaned; try again when that has finished.");
+    item.busy_ = true;
+    item.stopRequested_ = false;
+    item.ticks_ = 0;
+  }
+  ~RunGuard() { item_.busy_ = false; }
+  RunGuard(const RunGuard&) = delete;
+  RunGuard& operator=(const RunGuard&) = delete;
+
+ private:
+  TJunkItem& item_;
+};
+
+TJunkItem::TJunkItem() : icon_(ProgramIconBitmap()) {}
+
+TJunkItem::~TJunkItem() = default;
+
+void TJunkItem::SetPath(const std::string& path) {
+  if (path != path_) path_ = path;
+}
+
+void TJunkItem::SetIconSource(const std::string& source) {
+  iconSource_ = source;
+  if (!Fs().IsExistingFile(source)) return;
+  platform::Image image;
+  if (Fs().ExtractFirstIcon(source, image)) icon_.Draw(image, iconRect_);
+}
+
+void TJunkItem::Tick() {
+  if (stopRequested_) throw RunStopped{};
+  if (++ticks_ % kEntriesPerTick == 0 && processMessages_) {
+    processMessages_();
+    if (stopRequested_) throw RunStopped{};
+  }
+}
+
+void TJunkItem::Analyze() {
+  RunGuard guard(*this);
+  sizeKB_ = 0;
+  files_.Clear();
+  folders_.Clear();
+  fileKB_.clear();
+  analysedPath_.clear();
+  analysedFolder_.reset();
+  try {
+    FolderGuard root(Fs().OpenFolder(path_));
+    if (root.IsOpen()) {
+      analysedPath_ = path_;
+      analysedFolder_ = Fs().Identity(root.Get());
+      if (Filter.empty()) {
+        CollectSubfolders(root.Get());
+        CollectFiles(root.Get(), ChildPrefix(path_));
+      } else {
+        CollectFilteredFolders(root.Get());
+      }
+    }
+    MeasureFiles();
+  } catch (const RunStopped&) {
+    // The program is closing: the lists hold what was found so far.
+  }
+  files_.ShrinkToFit();
+  fileKB_.shrink_to_fit();
+}
+
+void TJunkItem::CollectSubfolders(FolderHandle root) {
+  EntryList entries;
+  if (!Fs().ListFolder(root, entries)) return;
+  std::string prefix = ChildPrefix(path_);
+  for (std::size_t i = 0; i < entries.Count(); ++i)
+    if (entries.Has(i, platform::kEntryFolder)) folders_.Add(prefix, entries.Name(i));
+}
+
+void TJunkItem::CollectFilteredFolders(FolderHandle root) {
+  EntryList entries;
+  if (!Fs().ListFolder(root, entries)) return;
+  std::string prefix = ChildPrefix(path_);
+  for (std::size_t i = 0; i < entries.Count(); ++i) {
+    if (!entries.Has(i, platform::kEntryFolder)) continue;
+    std::string fullPath = prefix + std::string(entries.Name(i));
+    if (!BeginsWithIgnoringCase(ReplaceAll(fullPath, path_, ""), Filter)) continue;
+    folders_.Add(fullPath);
+    // A matching subfolder that is a link is kept for removal as a link, but not searched.
+    FolderChain chain(root);
+    if (chain.Push(entries.CName(i))) CollectFiles(chain.Top(), ChildPrefix(fullPath));
+  }
+}
+
+// The file search: a folder's own files in listing order, then each subfolder's whole subtree,
+// depth first. Hidden and system subfolders, links and mount points are not entered. Each file's
+// size is taken here, relative to its open folder, and counted later in MeasureFiles.
+void TJunkItem::CollectFiles(FolderHandle folder, std::string prefix) {
+  struct Frame {
+    EntryList subfolders;
+    std::size_t next = 0;
+    std::size_t prefixLength = 0;
+  };
+  FolderChain chain(folder);
+  std::vector<Frame> frames;
+  EntryList entries;
+
+  auto enter = [&] {
+    frames.emplace_back();
+    Frame& frame = frames.back();
+    frame.prefixLength = prefix.size();
+    if (!Fs().ListFolder(chain.Top(), entries)) return;
+    for (std::size_t i = 0; i < entries.Count(); ++i) {
+      Tick();
+      std::uint8_t flags = entries.Flags(i);
+      if (flags & platform::kEntryFolder) {
+        if (!(flags & (platform::kEntryLink | platform::kEntryHidden | platform::kEntrySystem)))
+          frame.subfolders.Add(entries.Name(i), flags);
+        continue;
+      }
+      files_.Add(prefix, entries.Name(i));
+      std::optional<std::int64_t> bytes = Fs().ReadableFileSize(chain.Top(), entries.CName(i));
+      fileKB_.push_back(bytes ? *bytes / 1024 : -1);
+    }
+  };
+
+  enter();
+  while (!frames.empty()) {
+    Frame& frame = frames.back();
+    if (frame.next == frame.subfolders.Count() || chain.Broken()) {
+      std::size_t parentPrefix = frames.size() > 1 ? frames[frames.size() - 2].prefixLength : 0;
+      frames.pop_back();
+      if (!frames.empty()) {
+        chain.Pop();
+        prefix.resize(parentPrefix);
+      }
+      continue;
+    }
+    std::size_t i = frame.next++;
+    if (!chain.Push(frame.subfolders.CName(i))) continue;  // gone, or swapped for a link
+    prefix.resize(frame.prefixLength);
+    prefix.append(frame.subfolders.Name(i));
+    prefix += platform::kPathDelimiter;
+    enter();
+  }
+}
+
+void TJunkItem::MeasureFiles() {
+  std::string path;
+  for (std::size_t i = 0; i < files_.Count(); ++i) {
+    Tick();
+    if (onJunkFound_) {
+      path.assign(files_[i]);
+      try {
+        onJunkFound_(path);
+      } catch (...) {
+        continue;  // a failing report costs the file its size, nothing more
+      }
+    }
+    if (fileKB_[i] > 0) sizeKB_ += fileKB_[i];
+  }
+}
+
+void TJunkItem::Clean() {
+  RunGuard guard(*this);
+  try {
+    FolderGuard root;
+    if (analysedFolder_) {
+      root.Reset(Fs().OpenFolder(analysedPath_));
+      // The folder as configured may have been replaced since Analyze (a link swapped in): then
+      // its lists describe another place, and nothing of it is touched.
+      bool same = root.IsOpen() && Fs().Identity(root.Get()) == analysedFolder_;
+      if (!same || Fs().IsRootFolder(root.Get())) root.Reset();
+    }
+    DeleteFiles(root.Get());
+    if (root.IsOpen()) RemoveFolders(root.Get());
+  } catch (const RunStopped&) {
+  }
+}
+
+// Deletes each file of Files by resolving its stored path again, one folder at a time from the
+// location's folder, so that a folder replaced by a link since Analyze cannot redirect it.
+// `root` is kNoFolder when nothing may be deleted; the files are still reported.
+void TJunkItem::DeleteFiles(FolderHandle root) {
+  std::optional<FolderChain> chain;
+  if (root != platform::kNoFolder) chain.emplace(root);
+  std::vector<std::string> chainNames;  // the names that lead from the root to the chain's top
+  std::string rootPrefix = ChildPrefix(analysedPath_);
+  std::string path, name;
+  std::vector<std::string_view> parts;
+  for (std::size_t i = 0; i < files_.Count(); ++i) {
+    Tick();
+    path.assign(files_[i]);
+    if (onJunkFound_) onJunkFound_(path);
+    if (!chain || path.compare(0, rootPrefix.size(), rootPrefix) != 0) continue;
+
+    std::string_view relative = std::string_view(path).substr(rootPrefix.size());
+    std::size_t slash = relative.rfind(platform::kPathDelimiter);
+    std::string_view folders = slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash);
+    name.assign(slash == std::string_view::npos ? relative : relative.substr(slash + 1));
+
+    parts.clear();
+    for (std::size_t at = 0; !folders.empty();) {
+      std::size_t end = folders.find(platform::kPathDelimiter, at);
+      parts.push_back(folders.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+      if (end == std::string_view::npos) break;
+      at = end + 1;
+    }
+    // Keep the folders the previous file shared with this one; leave the others.
+    std::size_t shared = 0;
+    while (shared < chainNames.size() && shared < parts.size() && parts[shared] == chainNames[shared]) ++shared;
+    while (chainNames.size() > shared) {
+      chain->Pop();
+      chainNames.pop_back();
+    }
+    if (chain->Broken()) {
+      chain.reset();  // lost the way back up: leave the remaining files alone
+      continue;
+    }
+    bool reached = true;
+    for (std::size_t k = shared; reached && k < parts.size(); ++k) {
+      std::string part(parts[k]);
+      reached = chain->Push(part.c_str());
+      if (reached) chainNames.push_back(std::move(part));
+    }
+    if (reached) Fs().DeleteEntry(chain->Top(), name.c_str());
+  }
+}
+
+// Removes each folder of Folders with everything in it, depth first, working on folder handles.
+// Links are removed as links and never followed; mount points are never entered. The first entry
+// that cannot be removed ends the removal of that folder, and the next one follows.
+void TJunkItem::RemoveFolders(FolderHandle root) {
+  std::string rootPrefix = ChildPrefix(analysedPath_);
+  for (std::size_t i = 0; i < folders_.Count(); ++i) {
+    std::string_view path = folders_[i];
+    if (path.compare(0, rootPrefix.size(), rootPrefix) != 0) continue;
+    std::string name(path.substr(rootPrefix.size()));
+    if (name.empty() || name.find(platform::kPathDelimiter) != std::string::npos) continue;
+    RemoveTree(root, name.c_str());
+  }
+}
+
+bool TJunkItem::RemoveLeaf(FolderHandle parent, const char* name) {
+  Tick();
+  return Fs().DeleteEntry(parent, name) || Fs().RemoveEmptyFolder(parent, name);
+}
+
+bool TJunkItem::RemoveTree(FolderHandle parent, const char* name) {
+  struct Frame {
+    EntryList entries;
+    std::size_t next = 0;
+  };
+  FolderChain chain(parent);
+  if (!chain.Push(name)) return RemoveLeaf(parent, name);  // a link, a file, or out of reach
+  std::vector<Frame> frames(1);
+  if (!Fs().ListFolder(chain.Top(), frames.back().entries)) return false;
+  std::vector<std::string> names{name};
+  while (!frames.empty()) {
+    Frame& frame = frames.back();
+    if (frame.next == frame.entries.Count()) {
+      frames.pop_back();
+      if (!chain.Pop()) return false;
+      if (!RemoveLeaf(chain.Top(), names.back().c_str())) return false;
+      names.pop_back();
+      continue;
+    }
+    std::size_t i = frame.next++;
+    const char* entry = frame.entries.CName(i);
+    bool realFolder = frame.entries.Has(i, platform::kEntryFolder) && !frame.entries.Has(i, platform::kEntryLink);
+    if (realFolder && chain.Push(entry)) {
+      names.emplace_back(entry);
+      frames.emplace_back();
+      if (!Fs().ListFolder(chain.Top(), frames.back().entries)) return false;
+      continue;
+    }
+    if (!RemoveLeaf(chain.Top(), entry)) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> GetSubFolders(const std::string& folder) {
+  std::vector<std::string> result;
+  FolderGuard handle(Fs().OpenFolder(folder));
+  EntryList entries;
+  if (!handle.IsOpen() || !Fs().ListFolder(handle.Get(), entries)) return result;
+  std::string prefix = ChildPrefix(folder);
+  for (std::size_t i = 0; i < entries.Count(); ++i)
+    if (entries.Has(i, platform::kEntryFolder)) result.push_back(prefix + std::string(entries.Name(i)));
+  return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+int TJunkItemList::Add(std::unique_ptr<TJunkItem> item) {
+  if (owner_.Busy()) throw EJunkBusy("The list of locations cannot change while it is being analysed or cleaned.");
+  items_.push_back(std::move(item));
+  return Count() - 1;
+}
+
+TJunkItem& TJunkItemList::operator[](int index) const {
+  if (index < 0 || index >= Count())
+    throw std::out_of_range("List index (" + std::to_string(index) + ") out of bounds");
+  return *items_[static_cast<std::size_t>(index)];
+}
+
+void TJunkItemList::Clear() {
+  if (owner_.Busy()) throw EJunkBusy("The list of locations cannot change while it is being analysed or cleaned.");
+  items_.clear();
+}
+
+TBriskoObject::TBriskoObject() : items_(*this) {}
+
+TBriskoObject::~TBriskoObject() = default;
+
+bool TBriskoObject::Busy() const {
+  if (analysing_) return true;
+  for (const auto& item : items_.items_)
+    if (item->Busy()) return true;
+  return false;
+}
+
+void TBriskoObject::RequestStop() {
+  stopRequested_ = true;
+  for (const auto& item : items_.items_) item->RequestStop();
+}
+
+void TBriskoObject::LoadCustomPaths(const std::string& fileName) {
+  items_.Clear();
+  std::string temp = Fs().GetEnv("TEMP");
+  if (temp.empty()) temp = Fs().GetEnv("TMP");
+  std::string drive = temp.empty() ? std::string() : FirstCharacters(ChildPrefix(temp), 2);
+  std::string user = Fs().GetEnv("USERNAME");
+
+  TIniStore store(fileName);
+  std::vector<std::string> names;
+  store.ReadSectionNames(names);
+  for (const std::string& name : names) {
+    auto item = std::make_unique<TJunkItem>();
+    item->Name = name;
+    std::string path = store.ReadValue(name, "Path", "");
+    item->SetPath(ReplaceAll(ReplaceAll(path, "C:", drive), "USERNAME", user));
+    item->SetIconSource(store.ReadValue(name, "Application", ""));
+    items_.Add(std::move(item));
+  }
+}
+
+void TBriskoObject::Analyze() {
+  if (Busy()) throw EJunkBusy("The locations are already being analysed or cleaned.");
+  analysing_ = true;
+  stopRequested_ = false;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{analysing_};
+  int count = items_.Count();
+  for (int i = 0; i < count && !stopRequested_; ++i) {
+    TJunkItem& item = items_[i];
+    item.SetOnJunkFound(onJunkFound_);
+    item.SetProcessMessages(ProcessMessages);
+    item.Analyze();
+    if (ProcessMessages) ProcessMessages();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+const std::string& IniFileName() { return iniFileName; }
+
+void InitializeIniFileName() { iniFileName = IniFileNameFor(Fs().ExecutablePath()); }
+
+void FinalizeIniFileName() { iniFileName.clear(); }
+
+std::string IniFileNameFor(const std::string& executablePath) {
+  std::size_t last = executablePath.find_last_of(".\\/:");
+  std::string base = executablePath;
+  if (last != std::string::npos && executablePath[last] == '.') base.resize(last);
+  return base + ".ini";
+}
+
+}  // namespace brisko

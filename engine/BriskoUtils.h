@@ -1,0 +1,244 @@
+// The junk engine: one cleanable location (TJunkItem), the scanner that holds them all
+// (TBriskoObject) and the settings file's path (IniFileName).
+//
+// Everything here runs on one thread. Handlers are called synchronously and may let the caller's
+// window run its pending events, so a handler can call back into the engine in the middle of a
+// run; the engine refuses, with EJunkBusy, anything that would free or refill an item being worked
+// on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Icon.h"
+#include "platform/FileSystem.h"
+
+namespace brisko {
+
+// Called with the full path of each file being measured or deleted. An empty function is unset.
+using TJunkFoundEvent = std::function<void(const std::string& path)>;
+// Called now and then during a long run so that the caller can let its window's events run.
+using TProcessMessagesEvent = std::function<void()>;
+
+// Thrown when a call would change a list, or start a run, while a run is walking it.
+class EJunkBusy : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
+// An ordered list of paths, packed into one buffer: a million full paths cost their bytes and
+// one offset each.
+class TPathList {
+ public:
+  std::size_t Count() const { return ends_.size(); }
+  bool Empty() const { return ends_.empty(); }
+  std::string_view operator[](std::size_t i) const {
+    std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+    return {text_.data() + begin, ends_[i] - begin};
+  }
+  void Add(std::string_view path) {
+    text_.append(path);
+    ends_.push_back(text_.size());
+  }
+  // Adds prefix + name as one path, without building it first.
+  void Add(std::string_view prefix, std::string_view name) {
+    text_.append(prefix);
+    text_.append(name);
+    ends_.push_back(text_.size());
+  }
+  void Clear() {
+    text_.clear();
+    ends_.clear();
+  }
+  void ShrinkToFit() {
+    text_.shrink_to_fit();
+    ends_.shrink_to_fit();
+  }
+  std::vector<std::string> ToVector() const;
+  // Bytes held, for memory accounting.
+  std::size_t Capacity() const { return text_.capacity() + ends_.capacity() * sizeof(std::size_t); }
+
+ private:
+  std::string text_;
+  std::vector<std::size_t> ends_;
+};
+
+// One cleanable location: a display name, a folder, an optional filter on the names of the
+// folder's immediate subfolders, and an icon.
+//
+// Analyze lists the files that cleaning would delete and the folders it would remove and totals
+// the files' sizes in kilobytes; Clean deletes those files and removes those folders. Each file is
+// reported through OnJunkFound. Clean never deletes anything outside the location: it resolves
+// every stored path again from the location's folder without following links, cleans nothing when
+// that folder has been replaced since Analyze, and nothing when it is the root of the file system.
+class TJunkItem {
+ public:
+  // Strings empty, SizeKB 0, lists empty, no handler, IconRect (0, 0, 32, 32), Icon showing the
+  // program's own icon.
+  TJunkItem();
+  ~TJunkItem();
+  TJunkItem(const TJunkItem&) = delete;
+  TJunkItem& operator=(const TJunkItem&) = delete;
+
+  // Display name, written directly by the creator.
+  std::string Name;
+  // Empty: the location is the whole folder. Otherwise: the immediate subfolders of Path whose
+  // names begin with this text, letters compared ignoring case.
+  std::string Filter;
+
+  const std::string& Path() const { return path_; }
+  void SetPath(const std::string& path);
+
+  // Storing a file name draws that file's first icon over the current picture when the file
+  // exists (a folder does not count); otherwise the picture stays as it is.
+  const std::string& IconSource() const { return iconSource_; }
+  void SetIconSource(const std::string& source);
+
+  const TJunkFoundEvent& OnJunkFound() const { return onJunkFound_; }
+  void SetOnJunkFound(TJunkFoundEvent handler) { onJunkFound_ = std::move(handler); }
+
+  const TProcessMessagesEvent& ProcessMessages() const { return processMessages_; }
+  void SetProcessMessages(TProcessMessagesEvent hook) { processMessages_ = std::move(hook); }
+
+  const TRect& IconRect() const { return iconRect_; }
+  const TIconBitmap& Icon() const { return icon_; }
+
+  // Kilobytes of the files found by the last Analyze, each file's size divided by 1024 and
+  // truncated before it is added.
+  std::int64_t SizeKB() const { return sizeKB_; }
+  // Full paths of the files found by the last Analyze, in search order.
+  const TPathList& Files() const { return files_; }
+  // Full paths of the folders that Clean removes, as found by the last Analyze.
+  const TPathList& Folders() const { return folders_; }
+
+  // Replaces Files, Folders and SizeKB. Reports each file before counting it; a file that cannot
+  // be opened for reading, or whose report throws, adds nothing and stays listed.
+  // Throws EJunkBusy when this item is already running.
+  void Analyze();
+  // Deletes the files in Files and removes the folders in Folders with everything in them, as
+  // the last Analyze left them. Files that cannot be deleted are skipped; a folder's removal stops
+  // at its first entry that cannot be removed. An exception from the handler ends Clean and passes
+  // on. Files, Folders and SizeKB stay as they were. Throws EJunkBusy when already running.
+  void Clean();
+
+  // True while Analyze or Clean runs.
+  bool Busy() const { return busy_; }
+  // Asks the running Analyze or Clean to return as soon as it can (the program is closing). The
+  // lists then describe only what was found before the stop.
+  void RequestStop() { stopRequested_ = true; }
+
+ private:
+  class RunGuard;
+  friend class RunGuard;
+
+  void CollectSubfolders(platform::FolderHandle root);
+  void CollectFilteredFolders(platform::FolderHandle root);
+  void CollectFiles(platform::FolderHandle folder, std::string prefix);
+  void MeasureFiles();
+  void DeleteFiles(platform::FolderHandle root);
+  void RemoveFolders(platform::FolderHandle root);
+  bool RemoveTree(platform::FolderHandle parent, const char* name);
+  bool RemoveLeaf(platform::FolderHandle parent, const char* name);
+  void Tick();
+
+  TJunkFoundEvent onJunkFound_;
+  TProcessMessagesEvent processMessages_;
+  TRect iconRect_{0, 0, 32, 32};
+  std::string iconSource_;
+  TIconBitmap icon_;
+  std::string path_;
+  std::int64_t sizeKB_ = 0;
+  TPathList files_;
+  TPathList folders_;
+  // Sizes in kilobytes of the files in files_, taken during the search; -1 for a file that could
+  // not be opened for reading.
+  std::vector<std::int64_t> fileKB_;
+  // The folder that the last Analyze searched, as it was named then and its identity, which
+  // Clean checks again before it touches anything.
+  std::string analysedPath_;
+  std::optional<platform::FileIdentity> analysedFolder_;
+  bool busy_ = false;
+  bool stopRequested_ = false;
+  unsigned ticks_ = 0;
+};
+
+// The immediate subfolders of `folder` (hidden and system ones, and links to folders, included),
+// as full paths in listing order. A folder that does not exist or cannot be listed gives an empty
+// list. The caller owns the result.
+std::vector<std::string> GetSubFolders(const std::string& folder);
+
+// The scanner's owning list of locations. Items are only appended, and the list is only cleared
+// as a whole; both are refused while a run is walking it.
+class TJunkItemList {
+ public:
+  int Count() const { return static_cast<int>(items_.size()); }
+  // Appends the item, which the list owns from then on, and returns its index.
+  int Add(std::unique_ptr<TJunkItem> item);
+  // Throws std::out_of_range outside 0 .. Count - 1.
+  TJunkItem& operator[](int index) const;
+  void Clear();
+
+ private:
+  friend class TBriskoObject;
+  explicit TJunkItemList(const class TBriskoObject& owner) : owner_(owner) {}
+  const TBriskoObject& owner_;
+  std::vector<std::unique_ptr<TJunkItem>> items_;
+};
+
+// The junk scanner: holds every location and analyses them all in one run.
+class TBriskoObject {
+ public:
+  TBriskoObject();
+  ~TBriskoObject();
+  TBriskoObject(const TBriskoObject&) = delete;
+  TBriskoObject& operator=(const TBriskoObject&) = delete;
+
+  TJunkItemList& Items() { return items_; }
+  const TJunkItemList& Items() const { return items_; }
+
+  // Every item receives this handler at the next Analyze.
+  const TJunkFoundEvent& OnJunkFound() const { return onJunkFound_; }
+  void SetOnJunkFound(TJunkFoundEvent handler) { onJunkFound_ = std::move(handler); }
+
+  // Lets the window's pending events run; called after each item of Analyze and handed to every
+  // item for its long walks. Empty by default.
+  TProcessMessagesEvent ProcessMessages;
+
+  // Clears Items and appends one location per section of the settings file at `fileName`: its
+  // "Path" with "C:" and "USERNAME" replaced, its "Application" as icon source. Errors of the
+  // settings file pass on; items appended before the error stay. EJunkBusy during a run.
+  void LoadCustomPaths(const std::string& fileName);
+  // Analyses every item in list order, handing each the scanner's handler and hook first.
+  // EJunkBusy during a run.
+  void Analyze();
+
+  // True while the scanner's Analyze or any item's Analyze or Clean runs.
+  bool Busy() const;
+  // Asks every running operation to return as soon as it can.
+  void RequestStop();
+
+ private:
+  TJunkFoundEvent onJunkFound_;
+  TJunkItemList items_;
+  bool analysing_ = false;
+  bool stopRequested_ = false;
+};
+
+// The settings file's full path, fixed by InitializeIniFileName before any window exists.
+const std::string& IniFileName();
+// Fixes IniFileName from the running executable's path (IniFileNameFor).
+void InitializeIniFileName();
+// Clears IniFileName, as the engine does when the program ends.
+void FinalizeIniFileName();
+// The settings file that belongs to an executable: its whole path with the last extension
+// replaced by ".ini" ("my.tool" gives "my.ini"; a name without extension gets ".ini" appended).
+std::string IniFileNameFor(const std::string& executablePath);
+
+}  // namespace brisko

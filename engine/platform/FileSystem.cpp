@@ -1,0 +1,46 @@
+#include "platform/FileSystem.h"
+
+#ifdef _WIN32
+#include "platform/win32/Win32FileSystem.h"
+#else
+#include "platform/posix/PosixFileSystem.h"
+#endif
+
+namespace brisko::platform {
+
+bool IsPathDelimiter(char c) {
+#ifdef _WIN32
+  return c == '\\' || c == '/';
+#else
+  return c == '/';
+#endif
+}
+
+void EntryList::Add(std::string_view name, std::uint8_t flags) {
+  slots_.push_back({names_.size(), static_cast<std::uint32_t>(name.size()), flags});
+  names_.append(name);
+  names_.push_back('\0');
+}
+
+namespace {
+FileSystem* installed = nullptr;
+}
+
+FileSystem& NativeFileSystem() {
+#ifdef _WIN32
+  static Win32FileSystem native;
+#else
+  static PosixFileSystem native;
+#endif
+  return native;
+}
+
+FileSystem& Fs() { return installed ? *installed : NativeFileSystem(); }
+
+FileSystem* Install(FileSystem* fs) {
+  FileSystem* previous = installed ? installed : &NativeFileSystem();
+  installed = fs;
+  return previous;
+}
+
+}  // namespace brisko::platform

@@ -1,0 +1,224 @@
+// The engine's only door to the operating system.
+//
+// Everything the engine asks of the system (listing folders, sizes, deletion, the settings file,
+// environment variables, the executable's path, icons) goes through a FileSystem. The native one
+// is installed by default; tests install fakes or fault-injecting wrappers with Install().
+//
+// Names and paths are UTF-8 byte strings. A name that is not valid UTF-8 (possible on POSIX) is
+// carried as the bytes the system gave, and every call accepts it back unchanged. The Windows
+// layer converts to UTF-16 at its own boundary and nowhere else.
+//
+// Meanings on POSIX (the Windows layer gives the same words their Win32 meaning):
+//   - the path delimiter is "/";
+//   - an entry whose name begins with "." is hidden;
+//   - there is no system attribute;
+//   - a link is a symbolic link;
+//   - a folder on another device than its parent (a mount point) is treated like a link: the file
+//     search does not enter it, and a folder removal never descends into it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brisko::platform {
+
+#ifdef _WIN32
+inline constexpr char kPathDelimiter = '\\';
+#else
+inline constexpr char kPathDelimiter = '/';
+#endif
+
+// True for the characters that end a folder name on this platform ("/" on POSIX; "\" and "/" on
+// Windows).
+bool IsPathDelimiter(char c);
+
+// A folder opened for listing and for work relative to it: a file descriptor on POSIX, a HANDLE
+// on Windows. Owned by whoever opened it, released with FileSystem::CloseFolder (or FolderGuard).
+using FolderHandle = std::intptr_t;
+inline constexpr FolderHandle kNoFolder = -1;
+
+// An open file being written (the settings file's temporary copy).
+using FileHandle = std::intptr_t;
+inline constexpr FileHandle kNoFile = -1;
+
+// What stays the same about a folder for as long as it is not replaced: device and inode on
+// POSIX, volume serial number and file ID on Windows.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+enum EntryFlag : std::uint8_t {
+  kEntryFolder = 1,  // a folder, or a link whose target is a folder
+  kEntryLink = 2,    // a symbolic link, junction or other reparse point: never entered
+  kEntryHidden = 4,
+  kEntrySystem = 8,
+};
+
+// The entries of one folder, "." and ".." left out, in the order the system lists them. Names are
+// packed into one buffer, each followed by a NUL byte, so that a walk over a million files does
+// not allocate per entry. A name's view stays valid until the list is cleared or added to.
+class EntryList {
+ public:
+  void Clear() {
+    names_.clear();
+    slots_.clear();
+  }
+  void Add(std::string_view name, std::uint8_t flags);
+  std::size_t Count() const { return slots_.size(); }
+  std::string_view Name(std::size_t i) const { return {names_.data() + slots_[i].offset, slots_[i].length}; }
+  // The same name as a NUL-terminated string, for calls relative to the listed folder.
+  const char* CName(std::size_t i) const { return names_.data() + slots_[i].offset; }
+  std::uint8_t Flags(std::size_t i) const { return slots_[i].flags; }
+  bool Has(std::size_t i, EntryFlag flag) const { return (slots_[i].flags & flag) != 0; }
+
+ private:
+  struct Slot {
+    std::size_t offset;
+    std::uint32_t length;
+    std::uint8_t flags;
+  };
+  std::string names_;
+  std::vector<Slot> slots_;
+};
+
+// A picture in 32-bit ARGB, straight (not premultiplied) alpha, rows top to bottom.
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;  // width * height, 0xAARRGGBB
+};
+
+enum class ReadResult {
+  kRead,       // the whole file is in the buffer
+  kMissing,    // nothing exists at the path
+  kIsFolder,   // the path names a folder
+  kFailed,     // it exists but could not be opened or read
+  kTooLarge,   // it is larger than the limit given
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // --- Folders and their entries -------------------------------------------------------------
+
+  // Opens the folder at a full path, following links on the way (the path is the user's or the
+  // system's setting). kNoFolder when it does not exist, is not a folder or cannot be opened.
+  virtual FolderHandle OpenFolder(const std::string& path) = 0;
+  // Opens the entry `name` of `parent` as a folder without following a link: kNoFolder when it is
+  // a link, not a folder, on another device than `parent` (POSIX), gone, or not openable.
+  virtual FolderHandle OpenSubfolder(FolderHandle parent, const char* name) = 0;
+  // Opens the folder that holds `folder` now (its ".."), for a walk that had to close it on the
+  // way down. The caller checks that its identity is still the one it recorded.
+  virtual FolderHandle OpenParent(FolderHandle folder) = 0;
+  virtual void CloseFolder(FolderHandle folder) = 0;
+
+  // Replaces `out` with the folder's entries, read from the beginning. False when the folder
+  // cannot be listed; `out` may then hold what was read before the failure.
+  virtual bool ListFolder(FolderHandle folder, EntryList& out) = 0;
+
+  // The size in bytes of the file `name` in `parent` (through a link to a file, the target's),
+  // when the file could be opened for reading while others read and write it. nullopt when it is
+  // gone, cannot be opened for reading, or is a folder.
+  virtual std::optional<std::int64_t> ReadableFileSize(FolderHandle parent, const char* name) = 0;
+
+  virtual std::optional<FileIdentity> Identity(FolderHandle folder) = 0;
+  // True when the folder is the root of the whole name space ("/" on POSIX, a drive's or a
+  // volume's root on Windows), where a cleaner must never remove anything.
+  virtual bool IsRootFolder(FolderHandle folder) = 0;
+
+  // Deletes the entry `name` of `parent` when it is a file or a link of any kind (a link goes as a
+  // link, its target stays). Never follows a link. False when nothing was deleted.
+  virtual bool DeleteEntry(FolderHandle parent, const char* name) = 0;
+  // Removes the entry `name` of `parent` when it is an empty folder (not a link). False otherwise.
+  virtual bool RemoveEmptyFolder(FolderHandle parent, const char* name) = 0;
+
+  // --- Whole paths ---------------------------------------------------------------------------
+
+  // Existence tests on a full path, links followed.
+  virtual bool IsExistingFile(const std::string& path) = 0;
+  virtual bool IsExistingFolder(const std::string& path) = 0;
+
+  // Reads a whole file into `bytes` (replacing its content) while others are kept from writing it
+  // where the system allows. Files larger than `limit` bytes give kTooLarge.
+  virtual ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::size_t limit) = 0;
+
+  // Creates a folder and every missing parent. True when the folder exists afterwards.
+  virtual bool CreateFolders(const std::string& path) = 0;
+  // True when `path` names an existing file that this process may open for writing. Opens it
+  // without truncating; writes nothing.
+  virtual bool CanWriteFile(const std::string& path) = 0;
+  // Creates a new, empty, uniquely named file in the folder of `target`, with the permissions of
+  // `target` when it exists. Sets `tempPath` to its full path. kNoFile on failure.
+  virtual FileHandle CreateTempFileBeside(const std::string& target, std::string& tempPath) = 0;
+  // Writes all bytes; false on any failure (a full disk included).
+  virtual bool WriteFile(FileHandle file, std::string_view bytes) = 0;
+  // Flushes the file's data to the disk.
+  virtual bool SyncFile(FileHandle file) = 0;
+  virtual bool CloseFile(FileHandle file) = 0;
+  // Renames `from` over `to` in one step, replacing `to`, and makes the rename durable.
+  virtual bool ReplaceFile(const std::string& from, const std::string& to) = 0;
+  // Deletes a file by path; used to clean up a temporary file. False when nothing was deleted.
+  virtual bool RemoveFile(const std::string& path) = 0;
+
+  // --- Process -------------------------------------------------------------------------------
+
+  // The value of an environment variable, its name matched ignoring case (the first match wins);
+  // empty when unset.
+  virtual std::string GetEnv(std::string_view name) = 0;
+  // The running executable's full path, however long.
+  virtual std::string ExecutablePath() = 0;
+
+  // --- Icons ---------------------------------------------------------------------------------
+
+  // The first icon (index 0) of a file, as the Windows shell takes it: an .ico file's image that
+  // best fits 32 x 32, or the first icon group of a Windows executable or DLL. False when the file
+  // holds no icon that can be read (an ELF program, a text file, a damaged file).
+  virtual bool ExtractFirstIcon(const std::string& path, Image& out) = 0;
+};
+
+// The installed file system; the native one unless a test installed another.
+FileSystem& Fs();
+// Installs `fs` (not owned; nullptr puts the native one back) and returns the one it replaces.
+FileSystem* Install(FileSystem* fs);
+// The platform's own implementation.
+FileSystem& NativeFileSystem();
+
+// Closes a folder handle when it goes out of scope, through the file system that opened it.
+class FolderGuard {
+ public:
+  explicit FolderGuard(FolderHandle handle = kNoFolder, FileSystem& fs = Fs()) : fs_(&fs), handle_(handle) {}
+  FolderGuard(const FolderGuard&) = delete;
+  FolderGuard& operator=(const FolderGuard&) = delete;
+  FolderGuard(FolderGuard&& other) noexcept : fs_(other.fs_), handle_(other.Release()) {}
+  FolderGuard& operator=(FolderGuard&& other) noexcept {
+    Reset(other.Release());
+    fs_ = other.fs_;
+    return *this;
+  }
+  ~FolderGuard() { Reset(); }
+
+  FolderHandle Get() const { return handle_; }
+  bool IsOpen() const { return handle_ != kNoFolder; }
+  FolderHandle Release() {
+    FolderHandle h = handle_;
+    handle_ = kNoFolder;
+    return h;
+  }
+  void Reset(FolderHandle handle = kNoFolder) {
+    if (handle_ != kNoFolder) fs_->CloseFolder(handle_);
+    handle_ = handle;
+  }
+
+ private:
+  FileSystem* fs_;
+  FolderHandle handle_;
+};
+
+}  // namespace brisko::platform

@@ -1,0 +1,50 @@
+// The FileSystem of POSIX systems (Linux first): file descriptors for folders, *at() calls
+// relative to them, getdents64 for listings where the kernel has it.
+#pragma once
+
+#include "platform/FileSystem.h"
+
+namespace brisko::platform {
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  PosixFileSystem();
+
+  FolderHandle OpenFolder(const std::string& path) override;
+  FolderHandle OpenSubfolder(FolderHandle parent, const char* name) override;
+  FolderHandle OpenParent(FolderHandle folder) override;
+  void CloseFolder(FolderHandle folder) override;
+  bool ListFolder(FolderHandle folder, EntryList& out) override;
+  std::optional<std::int64_t> ReadableFileSize(FolderHandle parent, const char* name) override;
+  std::optional<FileIdentity> Identity(FolderHandle folder) override;
+  bool IsRootFolder(FolderHandle folder) override;
+  bool DeleteEntry(FolderHandle parent, const char* name) override;
+  bool RemoveEmptyFolder(FolderHandle parent, const char* name) override;
+
+  bool IsExistingFile(const std::string& path) override;
+  bool IsExistingFolder(const std::string& path) override;
+  ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::size_t limit) override;
+  bool CreateFolders(const std::string& path) override;
+  bool CanWriteFile(const std::string& path) override;
+  FileHandle CreateTempFileBeside(const std::string& target, std::string& tempPath) override;
+  bool WriteFile(FileHandle file, std::string_view bytes) override;
+  bool SyncFile(FileHandle file) override;
+  bool CloseFile(FileHandle file) override;
+  bool ReplaceFile(const std::string& from, const std::string& to) override;
+  bool RemoveFile(const std::string& path) override;
+
+  std::string GetEnv(std::string_view name) override;
+  std::string ExecutablePath() override;
+  bool ExtractFirstIcon(const std::string& path, Image& out) override;
+
+ private:
+  // Whether this process may read a file with these owner, group and mode bits, judged from the
+  // metadata alone (root reads everything).
+  bool MayRead(unsigned uid, unsigned gid, unsigned mode) const;
+
+  unsigned euid_;
+  unsigned egid_;
+  std::vector<unsigned> groups_;
+};
+
+}  // namespace brisko::platform

@@ -1,0 +1,217 @@
+// Folders and their entries on POSIX: one descriptor per open folder, every call on an entry made
+// relative to its folder's descriptor, so a walk never looks up a full path in its hot loop.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#if defined(__linux__)
+#include <sys/syscall.h>
+#endif
+
+#include "platform/posix/PosixFileSystem.h"
+
+namespace brisko::platform {
+namespace {
+
+int Fd(FolderHandle handle) { return static_cast<int>(handle); }
+
+bool IsDotOrDotDot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// True when the process holds CAP_DAC_OVERRIDE or CAP_DAC_READ_SEARCH, with which file modes do
+// not keep it from reading. Outside Linux, being root stands for holding them.
+bool ReadsEveryFile() {
+#if defined(__linux__)
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("CapEff:", 0) != 0) continue;
+    unsigned long long caps = std::strtoull(line.c_str() + 7, nullptr, 16);
+    constexpr unsigned long long kDacOverride = 1ull << 1, kDacReadSearch = 1ull << 2;
+    return (caps & (kDacOverride | kDacReadSearch)) != 0;
+  }
+#endif
+  return geteuid() == 0;
+}
+
+std::uint8_t FlagsOfStat(const struct stat& st, bool isLink) {
+  std::uint8_t flags = isLink ? kEntryLink : 0;
+  if (S_ISDIR(st.st_mode)) flags |= kEntryFolder;
+  return flags;
+}
+
+// Classifies an entry whose type the listing gave as a link or left unknown.
+std::uint8_t FlagsByStat(int dirFd, const char* name) {
+  struct stat st;
+  if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
+  if (!S_ISLNK(st.st_mode)) return FlagsOfStat(st, false);
+  // A link counts as a folder when its target is one; a dangling link is a file.
+  if (fstatat(dirFd, name, &st, 0) != 0) return kEntryLink;
+  return FlagsOfStat(st, true);
+}
+
+void AddEntry(EntryList& out, int dirFd, const char* name, unsigned char type) {
+  if (IsDotOrDotDot(name)) return;
+  std::uint8_t flags;
+  switch (type) {
+    case DT_DIR: flags = kEntryFolder; break;
+    case DT_LNK:
+    case DT_UNKNOWN: flags = FlagsByStat(dirFd, name); break;
+    default: flags = 0; break;
+  }
+  if (name[0] == '.') flags |= kEntryHidden;
+  out.Add(name, flags);
+}
+
+#if defined(__linux__)
+struct LinuxDirent64 {
+  std::uint64_t d_ino;
+  std::int64_t d_off;
+  unsigned short d_reclen;
+  unsigned char d_type;
+  char d_name[1];
+};
+#endif
+
+}  // namespace
+
+PosixFileSystem::PosixFileSystem() : euid_(geteuid()), egid_(getegid()) {
+  if (ReadsEveryFile()) {
+    euid_ = 0;
+    return;
+  }
+  if (euid_ == 0) euid_ = static_cast<unsigned>(-1);  // root without its capabilities: no shortcut
+  int count = getgroups(0, nullptr);
+  if (count > 0) {
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    count = getgroups(count, groups.data());
+    if (count > 0) groups_.assign(groups.begin(), groups.begin() + count);
+  }
+}
+
+bool PosixFileSystem::MayRead(unsigned uid, unsigned gid, unsigned mode) const {
+  if (euid_ == 0) return true;
+  if (uid == euid_) return (mode & S_IRUSR) != 0;
+  if (gid == egid_ || std::find(groups_.begin(), groups_.end(), gid) != groups_.end())
+    return (mode & S_IRGRP) != 0;
+  return (mode & S_IROTH) != 0;
+}
+
+FolderHandle PosixFileSystem::OpenFolder(const std::string& path) {
+  if (path.empty()) return kNoFolder;
+  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return fd < 0 ? kNoFolder : fd;
+}
+
+FolderHandle PosixFileSystem::OpenSubfolder(FolderHandle parent, const char* name) {
+  if (IsDotOrDotDot(name) || std::strchr(name, '/') != nullptr) return kNoFolder;
+  int fd = openat(Fd(parent), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return kNoFolder;
+  struct stat child, mine;
+  if (fstat(fd, &child) != 0 || fstat(Fd(parent), &mine) != 0 || child.st_dev != mine.st_dev) {
+    close(fd);  // a mount point: treated like a link, never entered
+    return kNoFolder;
+  }
+  return fd;
+}
+
+FolderHandle PosixFileSystem::OpenParent(FolderHandle folder) {
+  int fd = openat(Fd(folder), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return fd < 0 ? kNoFolder : fd;
+}
+
+void PosixFileSystem::CloseFolder(FolderHandle folder) {
+  if (folder != kNoFolder) close(Fd(folder));
+}
+
+bool PosixFileSystem::ListFolder(FolderHandle folder, EntryList& out) {
+  out.Clear();
+  int fd = Fd(folder);
+  if (lseek(fd, 0, SEEK_SET) != 0) return false;
+#if defined(__linux__)
+  // One getdents64 per batch of entries; d_type decides folder and link without a call.
+  alignas(8) char buffer[64 * 1024];
+  for (;;) {
+    long got = syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) return true;
+    for (long at = 0; at < got;) {
+      auto* entry = reinterpret_cast<LinuxDirent64*>(buffer + at);
+      AddEntry(out, fd, entry->d_name, entry->d_type);
+      at += entry->d_reclen;
+    }
+  }
+#else
+  int copy = dup(fd);
+  if (copy < 0) return false;
+  DIR* dir = fdopendir(copy);
+  if (dir == nullptr) {
+    close(copy);
+    return false;
+  }
+  errno = 0;
+  while (dirent* entry = readdir(dir)) AddEntry(out, fd, entry->d_name, entry->d_type);
+  bool ok = errno == 0;
+  closedir(dir);
+  return ok;
+#endif
+}
+
+std::optional<std::int64_t> PosixFileSystem::ReadableFileSize(FolderHandle parent, const char* name) {
+  struct stat st;
+  if (fstatat(Fd(parent), name, &st, 0) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+  if (MayRead(st.st_uid, st.st_gid, st.st_mode)) return st.st_size;
+  // The mode bits say no; an access list may still say yes. Only regular files are opened: opening
+  // a device or a FIFO can have effects of its own.
+  if (!S_ISREG(st.st_mode)) return std::nullopt;
+  int fd = openat(Fd(parent), name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  close(fd);
+  return st.st_size;
+}
+
+std::optional<FileIdentity> PosixFileSystem::Identity(FolderHandle folder) {
+  struct stat st;
+  if (fstat(Fd(folder), &st) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+bool PosixFileSystem::IsRootFolder(FolderHandle folder) {
+  struct stat self, up;
+  if (fstat(Fd(folder), &self) != 0 || fstatat(Fd(folder), "..", &up, 0) != 0) return true;
+  return self.st_dev == up.st_dev && self.st_ino == up.st_ino;
+}
+
+bool PosixFileSystem::DeleteEntry(FolderHandle parent, const char* name) {
+  if (IsDotOrDotDot(name)) return false;
+  return unlinkat(Fd(parent), name, 0) == 0;
+}
+
+bool PosixFileSystem::RemoveEmptyFolder(FolderHandle parent, const char* name) {
+  if (IsDotOrDotDot(name)) return false;
+  return unlinkat(Fd(parent), name, AT_REMOVEDIR) == 0;
+}
+
+bool PosixFileSystem::IsExistingFile(const std::string& path) {
+  struct stat st;
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool PosixFileSystem::IsExistingFolder(const std::string& path) {
+  struct stat st;
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace brisko::platform
