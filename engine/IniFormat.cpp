@@ -32,6 +32,12 @@ void AppendBlanked(std::string& out, std::string_view line) {
   AppendLine(out, line.substr(textBegin + text.size()));
 }
 
+// What a rewrite that keeps the lines puts before them: the byte-order mark that the text began
+// with, if any. Dropping it could make a second mark the first, and the line behind it a header.
+std::string LeadingMark(std::string_view bytes) {
+  return std::string(bytes.substr(0, bytes.size() - SkipByteOrderMark(bytes).size()));
+}
+
 }  // namespace
 
 std::string_view SkipByteOrderMark(std::string_view bytes) {
@@ -164,7 +170,7 @@ std::string QuoteIfNeeded(std::string_view value) {
 
 std::string BlankLine(std::string_view bytes, std::size_t line) {
   std::vector<std::string_view> lines = Lines(bytes);
-  std::string out;
+  std::string out = LeadingMark(bytes);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i == line)
       AppendBlanked(out, lines[i]);
@@ -180,7 +186,7 @@ std::string ClearHeaderLines(std::string_view bytes, std::string_view name) {
   header += '[';
   header += name;
   header += ']';
-  std::string out;
+  std::string out = LeadingMark(bytes);
   for (std::string_view line : Lines(bytes)) {
     if (Trim(line) == header)
       AppendBlanked(out, line);

@@ -75,11 +75,13 @@ std::string_view Unquote(std::string_view value);
 std::string QuoteIfNeeded(std::string_view value);
 
 // The lines of `bytes` with CR LF after each, the line at index `line` (of Lines(bytes)) reduced to
-// the bytes below 33 that stood before and after its text. Other lines stay as they are.
+// the bytes below 33 that stood before and after its text. Other lines stay as they are, and so
+// does a byte-order mark in front of them.
 std::string BlankLine(std::string_view bytes, std::size_t line);
 
 // The lines of `bytes` with CR LF after each, the text "[" + name + "]" deleted from every line
-// that consists of exactly that text apart from bytes below 33 around it (case included).
+// that consists of exactly that text apart from bytes below 33 around it (case included). A
+// byte-order mark in front of the lines stays.
 std::string ClearHeaderLines(std::string_view bytes, std::string_view name);
 
 }  // namespace brisko::ini

@@ -3,8 +3,10 @@
 // A TIniStore lives for one operation: it parses the whole file when it is made, answers reads
 // from what it parsed, and rewrites the whole file on every change. The file is bytes: names and
 // values pass through unchanged, whatever their encoding. A UTF-8 byte-order mark at the start of
-// the file is skipped when reading and never written. Failures throw EIniStoreError carrying the
-// message the user sees, with the path in it:
+// the file is skipped when reading. The canonical rewrite never writes one; the edits that keep
+// the file's lines (ClearSectionHeader, and RemoveEntry on a section without keys) keep it in
+// front of them. Failures throw EIniStoreError carrying the message the user sees, with the path
+// in it:
 //   "Unable to open file "<file>""          the file exists but cannot be read;
 //   "Unable to create file "<file>""        the file, or its temporary copy, cannot be written;
 //   "Could not create directory "<folder>"" the file's missing folder cannot be created.
@@ -66,8 +68,8 @@ class TIniStore {
 
 // Blanks every line of the file at `fileName` that is exactly "[" + name + "]" apart from bytes
 // below 33 around it (names compared byte for byte, case included), and writes the file back with
-// CR LF after every line (a byte-order mark is not written back). Throws EIniStoreError when the
-// file cannot be read (a missing file included) or written.
+// CR LF after every line (a byte-order mark in front of them stays). Throws EIniStoreError when
+// the file cannot be read (a missing file included) or written.
 void ClearSectionHeader(const std::string& fileName, const std::string& name);
 
 // Removes the entry `name` as the settings window's Remove does, in two writes: first the keys of
