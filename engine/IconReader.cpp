@@ -119,7 +119,7 @@ std::optional<DibHeader> ReadDibHeader(Bytes data) {
   if (width < 1 || width > kMaxSide || storedHeight < 2 || storedHeight / 2 > kMaxSide) return std::nullopt;
   if (compression != 0 || (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)) return std::nullopt;
   if (coloursUsed > 256) return std::nullopt;
-  // A palette is always there below 16 bits (full size when the count is 0); above, only as long
+  // Up to 8 bits a palette is always there (full size when the count is 0); above, only as long
   // as the header says, and it is skipped.
   std::size_t palette = bits <= 8 && coloursUsed == 0 ? std::size_t{1} << bits : coloursUsed;
   return DibHeader{width, storedHeight / 2, bits, headerSize, palette};
@@ -175,6 +175,8 @@ bool DecodeDib(Bytes data, platform::Image& out) {
     const std::uint8_t* row = colours->data() + static_cast<std::size_t>(h->height - 1 - y) * colourRow;
     for (int x = 0; x < h->width; ++x) {
       std::uint32_t pixel;
+      // Where the mask is set the pixel is left out. (A colour there would invert the screen on
+      // Windows, which a picture with alpha cannot express.)
       if (alpha) pixel = static_cast<std::uint32_t>(row[x * 4 + 3]) << 24 | DibColour(row, x, *h, *palette);
       else pixel = MaskBit(*mask, maskRow, x, y, h->height) ? 0 : 0xFF000000u | DibColour(row, x, *h, *palette);
       image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(h->width) + static_cast<std::size_t>(x)] = pixel;
