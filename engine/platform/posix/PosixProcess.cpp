@@ -1,4 +1,7 @@
 // The process on POSIX: its environment, its executable, and icons read from files.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -56,9 +59,22 @@ std::string PosixFileSystem::ExecutablePath() {
 }
 
 bool PosixFileSystem::ExtractFirstIcon(const std::string& path, Image& out) {
-  std::string bytes;
-  if (ReadWholeFile(path, bytes, kIconFileLimit) != ReadResult::kRead) return false;
-  return ReadFirstIcon(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), out);
+  // Mapped rather than read: of a large program only the pages of its headers and icon
+  // resources are ever touched. Not blocking on open keeps a FIFO or device named as icon source
+  // from hanging the program; only regular files are mapped.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool mappable = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+                  static_cast<std::uint64_t>(st.st_size) <= kIconFileLimit;
+  void* mapped = MAP_FAILED;
+  std::size_t size = mappable ? static_cast<std::size_t>(st.st_size) : 0;
+  if (mappable) mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  close(fd);
+  if (mapped == MAP_FAILED) return false;
+  bool read = ReadFirstIcon(std::span(static_cast<const std::uint8_t*>(mapped), size), out);
+  munmap(mapped, size);
+  return read;
 }
 
 }  // namespace brisko::platform
