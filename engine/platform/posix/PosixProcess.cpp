@@ -1,7 +1,4 @@
 // The process on POSIX: its environment, its executable, and icons read from files.
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -25,7 +22,7 @@ bool NamesMatch(std::string_view entry, std::string_view name) {
 }
 
 // Icons are read from files of at most this size; a larger file is not read at all.
-constexpr std::size_t kIconFileLimit = 256u << 20;
+constexpr std::size_t kIconFileLimit = 64u << 20;
 
 }  // namespace
 
@@ -59,22 +56,11 @@ std::string PosixFileSystem::ExecutablePath() {
 }
 
 bool PosixFileSystem::ExtractFirstIcon(const std::string& path, Image& out) {
-  // Mapped rather than read: of a large program only the pages of its headers and icon
-  // resources are ever touched. Not blocking on open keeps a FIFO or device named as icon source
-  // from hanging the program; only regular files are mapped.
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  bool mappable = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-                  static_cast<std::uint64_t>(st.st_size) <= kIconFileLimit;
-  void* mapped = MAP_FAILED;
-  std::size_t size = mappable ? static_cast<std::size_t>(st.st_size) : 0;
-  if (mappable) mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-  close(fd);
-  if (mapped == MAP_FAILED) return false;
-  bool read = ReadFirstIcon(std::span(static_cast<const std::uint8_t*>(mapped), size), out);
-  munmap(mapped, size);
-  return read;
+  // Read, not mapped: a mapped file that another process shortens while we look at it would kill
+  // the program with SIGBUS. ReadWholeFile opens no FIFO or device.
+  std::string bytes;
+  if (ReadWholeFile(path, bytes, kIconFileLimit) != ReadResult::kRead) return false;
+  return ReadFirstIcon(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), out);
 }
 
 }  // namespace brisko::platform
