@@ -1,0 +1,183 @@
+// The benchmark: Brisko's Analyze and Clean side by side with du and rm on the same deterministic
+// junk tree, the window's Analyze against the engine's, peak memory, and how long the window's
+// event loop waits. Prints one table row per figure: the median of several runs and its ratio to
+// the reference. Nothing here is asserted; the README keeps the table of a full run.
+//
+//   brisko_bench [--files N] [--big-files M] [--runs R] [--dir FOLDER]
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <stdexcept>
+
+#include "BriskoUtils.h"
+#include "Measure.h"
+#include "TreeBuilder.h"
+#ifdef BRISKO_BENCH_GUI
+#include "GuiBench.h"
+#endif
+
+extern char** environ;
+
+namespace brisko::bench {
+namespace {
+
+struct Options {
+  std::size_t files = 200000;
+  std::size_t bigFiles = 1000000;
+  int runs = 5;
+  std::string dir;
+};
+
+Options ParseOptions(int argc, char** argv) {
+  Options options;
+  const char* tmp = std::getenv("TMPDIR");
+  options.dir = tmp && *tmp ? tmp : "/tmp";
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string name = argv[i], value = argv[i + 1];
+    if (name == "--files") options.files = std::stoul(value);
+    else if (name == "--big-files") options.bigFiles = std::stoul(value);
+    else if (name == "--runs") options.runs = std::max(1, std::stoi(value));
+    else if (name == "--dir") options.dir = value;
+    else throw std::invalid_argument("unknown option " + name);
+  }
+  return options;
+}
+
+double EngineAnalyze(const std::string& folder) {
+  TJunkItem item;
+  item.SetPath(folder);
+  return Seconds([&] { item.Analyze(); });
+}
+
+double Du(const std::string& folder) {
+  return Seconds([&] { RunQuietly({"du", "-s", "--apparent-size", folder}); });
+}
+
+void CompareAnalyze(const std::string& tree, const Options& options) {
+  EngineAnalyze(tree);  // warm the cache once for each, untimed
+  Du(tree);
+  std::vector<double> engine, du;
+  for (int run = 0; run < options.runs; ++run) {
+    engine.push_back(EngineAnalyze(tree));
+    du.push_back(Du(tree));
+  }
+  PrintRow("engine Analyze", Median(engine) * 1000, "ms", "du -s --apparent-size", Median(du) * 1000, 1.0);
+}
+
+void CompareClean(const std::string& work, const TreeShape& shape, const Options& options) {
+  std::vector<double> engine, rm;
+  for (int run = 0; run < options.runs; ++run) {
+    std::string mine = work + "/clean-engine", theirs = work + "/clean-rm";
+    BuildTree(mine, shape);
+    BuildTree(theirs, shape);
+    TJunkItem item;
+    item.SetPath(mine);
+    item.Analyze();
+    engine.push_back(Seconds([&] { item.Clean(); }));
+    rm.push_back(Seconds([&] { RunQuietly({"rm", "-rf", theirs}); }));
+    RemoveTree(mine);
+  }
+  PrintRow("engine Clean", Median(engine) * 1000, "ms", "rm -rf of an identical copy", Median(rm) * 1000, 1.0);
+}
+
+// Analyses `tree` in a child process and returns that process's peak resident size in bytes.
+long PeakMemoryOfAnalyze(const std::string& tree) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(pipeFds[0]);
+    TJunkItem item;
+    item.SetPath(tree);
+    item.Analyze();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    long bytes = usage.ru_maxrss * 1024;
+    ssize_t ignored = write(pipeFds[1], &bytes, sizeof bytes);
+    (void)ignored;
+    _exit(0);
+  }
+  close(pipeFds[1]);
+  long bytes = -1;
+  if (read(pipeFds[0], &bytes, sizeof bytes) != sizeof bytes) bytes = -1;
+  close(pipeFds[0]);
+  int status;
+  waitpid(pid, &status, 0);
+  return bytes;
+}
+
+int Main(int argc, char** argv) {
+  Options options = ParseOptions(argc, argv);
+  std::string work = options.dir + "/brisko-bench-XXXXXX";
+  if (mkdtemp(work.data()) == nullptr) throw std::runtime_error("cannot create a folder in " + options.dir);
+
+  TreeShape shape;
+  shape.files = options.files;
+  std::string tree = work + "/tree";
+  TreeStats stats = BuildTree(tree, shape);
+  std::printf("Tree: %zu files in %zu folders (one in 50 hidden), %zu links, %.1f MiB of paths; median of %d runs, "
+              "warm cache.\n\n",
+              stats.files, stats.folders, stats.links, static_cast<double>(stats.pathBytes) / (1 << 20), options.runs);
+  PrintHeader();
+  CompareAnalyze(tree, options);
+  CompareClean(work, shape, options);
+#ifdef BRISKO_BENCH_GUI
+  GuiBench gui(argc, argv);
+  gui.CompareWindowAnalyze(tree, options.runs);
+#endif
+  RemoveTree(tree);
+
+  if (options.bigFiles > 0) {
+    TreeShape big = shape;
+    big.files = options.bigFiles;
+    std::string bigTree = work + "/big";
+    TreeStats bigStats = BuildTree(bigTree, big);
+    std::vector<double> peaks;
+    for (int run = 0; run < std::min(options.runs, 3); ++run)
+      peaks.push_back(static_cast<double>(PeakMemoryOfAnalyze(bigTree)) / (1 << 20));
+    double bar = 2.0 * static_cast<double>(bigStats.pathBytes) / (1 << 20) + 50;
+    PrintRow("peak memory, Analyze of " + std::to_string(bigStats.files) + " files", Median(peaks), "MiB",
+             "2 x path bytes + 50 MiB", bar, 1.0);
+#ifdef BRISKO_BENCH_GUI
+    gui.MeasureEventLoopGaps(bigTree);
+#endif
+    RemoveTree(bigTree);
+  }
+  RemoveTree(work);
+  return 0;
+}
+
+}  // namespace
+
+bool RunQuietly(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace brisko::bench
+
+int main(int argc, char** argv) {
+  try {
+    return brisko::bench::Main(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "brisko_bench: " << e.what() << "\n";
+    return 1;
+  }
+}
