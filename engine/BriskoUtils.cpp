@@ -1,5 +1,6 @@
 #include "BriskoUtils.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "FolderChain.h"
@@ -263,52 +264,81 @@ void TJunkItem::Clean() {
   }
 }
 
+namespace {
+
+// Moves a FolderChain from one stored folder path to the next, reusing the folders that the two
+// share, so that deleting a folder's files costs one open for the folder, not one per file.
+class ChainCursor {
+ public:
+  explicit ChainCursor(FolderChain& chain) : chain_(chain) {}
+
+  // Makes the chain's top the folder `folders` ("a/b/c" below the chain's root, "" for the root).
+  // False when a folder on the way cannot be opened as a real subfolder of the one before it.
+  bool MoveTo(std::string_view folders) {
+    constexpr char kD = platform::kPathDelimiter;
+    std::size_t common = static_cast<std::size_t>(
+        std::mismatch(at_.begin(), at_.begin() + static_cast<std::ptrdiff_t>(std::min(at_.size(), folders.size())),
+                      folders.begin())
+            .first -
+        at_.begin());
+    bool boundary = (common == at_.size() || at_[common] == kD) && (common == folders.size() || folders[common] == kD);
+    if (!boundary) {
+      std::size_t delimiter = common == 0 ? std::string::npos : at_.rfind(kD, common - 1);
+      common = delimiter == std::string::npos ? 0 : delimiter;
+    }
+    if (at_.size() > common) {
+      std::size_t levels = static_cast<std::size_t>(std::count(at_.begin() + static_cast<std::ptrdiff_t>(common), at_.end(), kD));
+      if (common == 0) ++levels;
+      while (levels-- > 0) chain_.Pop();
+      at_.resize(common);
+    }
+    if (chain_.Broken()) return false;
+    for (std::size_t from = common; from < folders.size();) {
+      if (folders[from] == kD) ++from;
+      std::size_t end = std::min(folders.find(kD, from), folders.size());
+      name_.assign(folders.substr(from, end - from));
+      if (!chain_.Push(name_.c_str())) return false;
+      if (!at_.empty()) at_ += kD;
+      at_ += name_;
+      from = end;
+    }
+    return true;
+  }
+
+ private:
+  FolderChain& chain_;
+  std::string at_;  // the folder the chain's top stands for, relative to its root
+  std::string name_;
+};
+
+}  // namespace
+
 // Deletes each file of Files by resolving its stored path again, one folder at a time from the
 // location's folder, so that a folder replaced by a link since Analyze cannot redirect it.
 // `root` is kNoFolder when nothing may be deleted; the files are still reported.
 void TJunkItem::DeleteFiles(FolderHandle root) {
   std::optional<FolderChain> chain;
-  if (root != platform::kNoFolder) chain.emplace(root);
-  std::vector<std::string> chainNames;  // the names that lead from the root to the chain's top
-  std::string rootPrefix = ChildPrefix(analysedPath_);
+  std::optional<ChainCursor> cursor;
+  if (root != platform::kNoFolder) {
+    chain.emplace(root);
+    cursor.emplace(*chain);
+  }
+  const std::string rootPrefix = ChildPrefix(analysedPath_);
   std::string path, name;
-  std::vector<std::string_view> parts;
   for (std::size_t i = 0; i < files_.Count(); ++i) {
     Tick();
     path.assign(files_[i]);
     if (onJunkFound_) onJunkFound_(path);
-    if (!chain || path.compare(0, rootPrefix.size(), rootPrefix) != 0) continue;
-
+    if (!cursor || path.compare(0, rootPrefix.size(), rootPrefix) != 0) continue;
     std::string_view relative = std::string_view(path).substr(rootPrefix.size());
     std::size_t slash = relative.rfind(platform::kPathDelimiter);
     std::string_view folders = slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash);
     name.assign(slash == std::string_view::npos ? relative : relative.substr(slash + 1));
-
-    parts.clear();
-    for (std::size_t at = 0; !folders.empty();) {
-      std::size_t end = folders.find(platform::kPathDelimiter, at);
-      parts.push_back(folders.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
-      if (end == std::string_view::npos) break;
-      at = end + 1;
+    if (cursor->MoveTo(folders)) {
+      Fs().DeleteEntry(chain->Top(), name.c_str());
+    } else if (chain->Broken()) {
+      cursor.reset();  // lost the way back up: leave the remaining files alone
     }
-    // Keep the folders the previous file shared with this one; leave the others.
-    std::size_t shared = 0;
-    while (shared < chainNames.size() && shared < parts.size() && parts[shared] == chainNames[shared]) ++shared;
-    while (chainNames.size() > shared) {
-      chain->Pop();
-      chainNames.pop_back();
-    }
-    if (chain->Broken()) {
-      chain.reset();  // lost the way back up: leave the remaining files alone
-      continue;
-    }
-    bool reached = true;
-    for (std::size_t k = shared; reached && k < parts.size(); ++k) {
-      std::string part(parts[k]);
-      reached = chain->Push(part.c_str());
-      if (reached) chainNames.push_back(std::move(part));
-    }
-    if (reached) Fs().DeleteEntry(chain->Top(), name.c_str());
   }
 }
 
@@ -328,6 +358,8 @@ void TJunkItem::RemoveFolders(FolderHandle root) {
 
 bool TJunkItem::RemoveLeaf(FolderHandle parent, const char* name) {
   Tick();
+  // Not entered as a folder: a file, a link, a mount point, or a folder that cannot be opened
+  // (which can still go when it is empty).
   return Fs().DeleteEntry(parent, name) || Fs().RemoveEmptyFolder(parent, name);
 }
 
@@ -337,7 +369,7 @@ bool TJunkItem::RemoveTree(FolderHandle parent, const char* name) {
     std::size_t next = 0;
   };
   FolderChain chain(parent);
-  if (!chain.Push(name)) return RemoveLeaf(parent, name);  // a link, a file, or out of reach
+  if (!chain.Push(name)) return RemoveLeaf(parent, name);
   std::vector<Frame> frames(1);
   if (!Fs().ListFolder(chain.Top(), frames.back().entries)) return false;
   std::vector<std::string> names{name};
@@ -346,7 +378,8 @@ bool TJunkItem::RemoveTree(FolderHandle parent, const char* name) {
     if (frame.next == frame.entries.Count()) {
       frames.pop_back();
       if (!chain.Pop()) return false;
-      if (!RemoveLeaf(chain.Top(), names.back().c_str())) return false;
+      Tick();
+      if (!Fs().RemoveEmptyFolder(chain.Top(), names.back().c_str())) return false;
       names.pop_back();
       continue;
     }

@@ -1,6 +1,9 @@
 #include "TestSupport.h"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,6 +12,7 @@
 #include <stdexcept>
 
 namespace fs = std::filesystem;
+extern char** environ;
 
 namespace brisko::test {
 
@@ -62,14 +66,68 @@ std::map<std::string, std::string> Snapshot(const std::string& root) {
   return result;
 }
 
+namespace {
+
+// Runs a program with arguments (no shell) and waits for it.
+int Run(std::vector<const char*> argv) {
+  argv.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv.data()), environ) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
 void RemoveTree(const std::string& path) {
-  std::error_code ignored;
-  if (!fs::exists(fs::symlink_status(path))) return;
-  for (auto it = fs::recursive_directory_iterator(path, fs::directory_options::skip_permission_denied, ignored);
-       it != fs::recursive_directory_iterator(); it.increment(ignored))
-    if (!it->is_symlink() && it->is_directory()) chmod(it->path().c_str(), 0700);
-  chmod(path.c_str(), 0700);
-  fs::remove_all(path, ignored);
+  // rm copes with trees deeper than any path can name; chmod first so that folders a test made
+  // read-only can be emptied.
+  if (!Exists(path)) return;
+  Run({"chmod", "-R", "u+rwx", "--", path.c_str()});
+  Run({"rm", "-rf", "--", path.c_str()});
+}
+
+std::string MakeDeepTree(const std::string& root, int depth, const std::string& folderName,
+                         const std::string& fileName, std::size_t fileSize) {
+  int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open " + root);
+  std::string content(fileSize, 'd');
+  for (int level = 0; level < depth; ++level) {
+    if (mkdirat(fd, folderName.c_str(), 0755) != 0) throw std::runtime_error("mkdirat failed");
+    int child = openat(fd, folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(fd);
+    if (child < 0) throw std::runtime_error("openat failed");
+    fd = child;
+    int file = openat(fd, fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (file < 0 || write(file, content.data(), content.size()) != static_cast<ssize_t>(content.size()))
+      throw std::runtime_error("cannot write a file in the deep tree");
+    close(file);
+  }
+  close(fd);
+  std::string relative;
+  for (int level = 0; level < depth; ++level) relative += (level ? "/" : "") + folderName;
+  return relative;
+}
+
+bool DeepEntryExists(const std::string& root, const std::string& relative) {
+  int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  std::size_t at = 0;
+  while (fd >= 0) {
+    std::size_t slash = relative.find('/', at);
+    std::string part = relative.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
+    if (slash == std::string::npos) {
+      struct stat st;
+      bool found = fstatat(fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+      close(fd);
+      return found;
+    }
+    int child = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    close(fd);
+    fd = child;
+    at = slash + 1;
+  }
+  return false;
 }
 
 void RequireOrdinaryUser() {

@@ -42,6 +42,15 @@ std::map<std::string, std::string> Snapshot(const std::string& root);
 // Removes a tree whatever the permissions inside it (they are made writable first).
 void RemoveTree(const std::string& path);
 
+// Builds a chain of `depth` nested folders named `folderName` under `root`, each holding one file
+// `fileName` of `fileSize` bytes, without ever naming a full path (the chain may be longer than
+// any path the system accepts). Returns the deepest folder's path relative to `root`.
+std::string MakeDeepTree(const std::string& root, int depth, const std::string& folderName,
+                         const std::string& fileName, std::size_t fileSize);
+// Whether `relative` (a "/"-separated path that may be longer than the system accepts) exists
+// under `root`, walking it one folder at a time.
+bool DeepEntryExists(const std::string& root, const std::string& relative);
+
 // Fails the current test when the process may bypass file permissions (root with its
 // capabilities): such a test would otherwise pass without proving anything.
 void RequireOrdinaryUser();

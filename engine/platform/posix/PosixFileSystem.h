@@ -42,6 +42,7 @@ class PosixFileSystem final : public FileSystem {
   // metadata alone (root reads everything).
   bool MayRead(unsigned uid, unsigned gid, unsigned mode) const;
 
+  bool haveOpenat2_ = true;
   unsigned euid_;
   unsigned egid_;
   std::vector<unsigned> groups_;

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #if defined(__linux__)
+#include <linux/openat2.h>
 #include <sys/syscall.h>
 #endif
 
@@ -114,6 +115,18 @@ FolderHandle PosixFileSystem::OpenFolder(const std::string& path) {
 
 FolderHandle PosixFileSystem::OpenSubfolder(FolderHandle parent, const char* name) {
   if (IsDotOrDotDot(name) || std::strchr(name, '/') != nullptr) return kNoFolder;
+#if defined(__linux__) && defined(SYS_openat2)
+  // openat2 refuses links and mount points in the kernel, without a stat of either folder.
+  if (haveOpenat2_) {
+    open_how how{};
+    how.flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV | RESOLVE_NO_MAGICLINKS;
+    long fd = syscall(SYS_openat2, Fd(parent), name, &how, sizeof how);
+    if (fd >= 0) return fd;
+    if (errno != ENOSYS && errno != EPERM) return kNoFolder;
+    if (errno == ENOSYS) haveOpenat2_ = false;  // an older kernel: fall back for good
+  }
+#endif
   int fd = openat(Fd(parent), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return kNoFolder;
   struct stat child, mine;

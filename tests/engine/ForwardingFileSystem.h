@@ -1,0 +1,68 @@
+// A FileSystem that passes every call to another one (the native one by default). Tests derive
+// from it and override the calls they want to watch, fail or disturb, then install it with
+// ScopedFileSystem.
+#pragma once
+
+#include "platform/FileSystem.h"
+
+namespace brisko::test {
+
+class ForwardingFileSystem : public platform::FileSystem {
+ public:
+  explicit ForwardingFileSystem(platform::FileSystem& inner = platform::NativeFileSystem()) : inner_(inner) {}
+
+  using FolderHandle = platform::FolderHandle;
+  using FileHandle = platform::FileHandle;
+
+  FolderHandle OpenFolder(const std::string& path) override { return inner_.OpenFolder(path); }
+  FolderHandle OpenSubfolder(FolderHandle parent, const char* name) override { return inner_.OpenSubfolder(parent, name); }
+  FolderHandle OpenParent(FolderHandle folder) override { return inner_.OpenParent(folder); }
+  void CloseFolder(FolderHandle folder) override { inner_.CloseFolder(folder); }
+  bool ListFolder(FolderHandle folder, platform::EntryList& out) override { return inner_.ListFolder(folder, out); }
+  std::optional<std::int64_t> ReadableFileSize(FolderHandle parent, const char* name) override {
+    return inner_.ReadableFileSize(parent, name);
+  }
+  std::optional<platform::FileIdentity> Identity(FolderHandle folder) override { return inner_.Identity(folder); }
+  bool IsRootFolder(FolderHandle folder) override { return inner_.IsRootFolder(folder); }
+  bool DeleteEntry(FolderHandle parent, const char* name) override { return inner_.DeleteEntry(parent, name); }
+  bool RemoveEmptyFolder(FolderHandle parent, const char* name) override { return inner_.RemoveEmptyFolder(parent, name); }
+
+  bool IsExistingFile(const std::string& path) override { return inner_.IsExistingFile(path); }
+  bool IsExistingFolder(const std::string& path) override { return inner_.IsExistingFolder(path); }
+  platform::ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::size_t limit) override {
+    return inner_.ReadWholeFile(path, bytes, limit);
+  }
+  bool CreateFolders(const std::string& path) override { return inner_.CreateFolders(path); }
+  bool CanWriteFile(const std::string& path) override { return inner_.CanWriteFile(path); }
+  FileHandle CreateTempFileBeside(const std::string& target, std::string& tempPath) override {
+    return inner_.CreateTempFileBeside(target, tempPath);
+  }
+  bool WriteFile(FileHandle file, std::string_view bytes) override { return inner_.WriteFile(file, bytes); }
+  bool SyncFile(FileHandle file) override { return inner_.SyncFile(file); }
+  bool CloseFile(FileHandle file) override { return inner_.CloseFile(file); }
+  bool ReplaceFile(const std::string& from, const std::string& to) override { return inner_.ReplaceFile(from, to); }
+  bool RemoveFile(const std::string& path) override { return inner_.RemoveFile(path); }
+
+  std::string GetEnv(std::string_view name) override { return inner_.GetEnv(name); }
+  std::string ExecutablePath() override { return inner_.ExecutablePath(); }
+  bool ExtractFirstIcon(const std::string& path, platform::Image& out) override {
+    return inner_.ExtractFirstIcon(path, out);
+  }
+
+ protected:
+  platform::FileSystem& inner_;
+};
+
+// Installs a file system for the length of a scope.
+class ScopedFileSystem {
+ public:
+  explicit ScopedFileSystem(platform::FileSystem& fs) : previous_(platform::Install(&fs)) {}
+  ~ScopedFileSystem() { platform::Install(previous_); }
+  ScopedFileSystem(const ScopedFileSystem&) = delete;
+  ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
+
+ private:
+  platform::FileSystem* previous_;
+};
+
+}  // namespace brisko::test
