@@ -104,8 +104,9 @@ void TCheckListBox::keyPressEvent(QKeyEvent* event) {
     QListWidget::keyPressEvent(event);
     return;
   }
-  if (currentRow() < 0) setCurrentRow(0);
-  ToggleByUser(currentRow());
+  const QList<QListWidgetItem*> selected = selectedItems();
+  if (selected.isEmpty()) setCurrentRow(0);
+  ToggleByUser(selected.isEmpty() ? 0 : row(selected.first()));
   event->accept();
 }
 

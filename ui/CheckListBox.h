@@ -3,8 +3,8 @@
 // The tick is kept as item data, not as Qt's check state, so Qt never draws a check indicator:
 // the owner's draw handler paints every pixel of a row. A left mouse press inside the square at a
 // row's left end (as wide as the row is high) toggles that row's tick, each press of a double
-// click included; the space bar without modifiers toggles the current row's tick (selecting the
-// first row when none is current). Each toggle repaints the row.
+// click included; the space bar without modifiers toggles the selected row's tick (selecting the
+// first row when none is selected). Each toggle repaints the row.
 #pragma once
 
 #include <functional>
