@@ -16,10 +16,14 @@
 #include "SettingsFormU.h"
 
 // Generated code names its parameter after the window, as the global reference is named.
+#if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wshadow"
+#endif
 #include "ui_MainFormU.h"
+#if defined(__GNUC__)
 #pragma GCC diagnostic pop
+#endif
 
 using brisko::ui::Guarded;
 using brisko::ui::TCheckListBox;

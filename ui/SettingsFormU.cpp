@@ -15,10 +15,14 @@
 #include "Pictures.h"
 
 // Generated code names its parameter after the window, as the global reference is named.
+#if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wshadow"
+#endif
 #include "ui_SettingsFormU.h"
+#if defined(__GNUC__)
 #pragma GCC diagnostic pop
+#endif
 
 using brisko::ui::Dialogs;
 using brisko::ui::Guarded;

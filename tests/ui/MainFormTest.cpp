@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -60,6 +61,9 @@ class MainFormTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&fixture.Main()));
 
     QVERIFY(!fixture.Settings().isVisible());
+    QPoint offCentre = fixture.Main().geometry().center() - fixture.Main().screen()->availableGeometry().center();
+    // Centred as a frame whose size the window cannot know before it is shown.
+    QVERIFY2(offCentre.manhattanLength() <= 8, qPrintable(QString("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
     QCOMPARE(fixture.Main().windowTitle(), QString("Brisko"));
     QCOMPARE(fixture.Main().size(), QSize(529, 372));
     QCOMPARE(fixture.Settings().size(), QSize(497, 309));
