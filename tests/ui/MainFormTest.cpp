@@ -73,6 +73,14 @@ class MainFormTest : public QObject {
     QVERIFY(fixture.Button("btnAnalyze").isEnabled());
     QVERIFY(!fixture.Button("btnClean").isEnabled());
     QCOMPARE(fixture.Label().text(), QString("Items"));
+    QCOMPARE(fixture.Progress().maximum(), 100);
+    QCOMPARE(fixture.Progress().value(), 0);
+    const char* tabOrder[] = {"btnAnalyze", "btnClean", "chkJunkItems", "btnAbout", "btnSettings"};
+    for (std::size_t i = 0; i + 1 < std::size(tabOrder); ++i) {
+      QWidget* next = fixture.Main().findChild<QWidget*>(tabOrder[i])->nextInFocusChain();
+      while (next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();
+      QCOMPARE(next->objectName(), QString(tabOrder[i + 1]));
+    }
     QCOMPARE(fixture.Lines(), QStringList({"A", "X"}) + kBuiltinNames);
     QCOMPARE(fixture.Ticks(), std::vector<bool>(5, false));
     QCOMPARE(fixture.Main().Scanner().Items().Count(), 5);
