@@ -141,8 +141,7 @@ void TJunkItem::Analyze() {
       analysedPath_ = path_;
       analysedFolder_ = Fs().Identity(root.Get());
       if (Filter.empty()) {
-        CollectSubfolders(root.Get());
-        CollectFiles(root.Get(), ChildPrefix(path_));
+        CollectFiles(root.Get(), ChildPrefix(path_), /*collectFolders=*/true);
       } else {
         CollectFilteredFolders(root.Get());
       }
@@ -151,16 +150,6 @@ void TJunkItem::Analyze() {
   } catch (const RunStopped&) {
     // The program is closing: the lists hold what was found so far.
   }
-  files_.ShrinkToFit();
-  fileKB_.shrink_to_fit();
-}
-
-void TJunkItem::CollectSubfolders(FolderHandle root) {
-  EntryList entries;
-  if (!Fs().ListFolder(root, entries)) return;
-  std::string prefix = ChildPrefix(path_);
-  for (std::size_t i = 0; i < entries.Count(); ++i)
-    if (entries.Has(i, platform::kEntryFolder)) folders_.Add(prefix, entries.Name(i));
 }
 
 void TJunkItem::CollectFilteredFolders(FolderHandle root) {
@@ -174,14 +163,16 @@ void TJunkItem::CollectFilteredFolders(FolderHandle root) {
     folders_.Add(fullPath);
     // A matching subfolder that is a link is kept for removal as a link, but not searched.
     FolderChain chain(root);
-    if (chain.Push(entries.CName(i))) CollectFiles(chain.Top(), ChildPrefix(fullPath));
+    if (chain.Push(entries.CName(i))) CollectFiles(chain.Top(), ChildPrefix(fullPath), /*collectFolders=*/false);
   }
 }
 
 // The file search: a folder's own files in listing order, then each subfolder's whole subtree,
 // depth first. Hidden and system subfolders, links and mount points are not entered. Each file's
-// size is taken here, relative to its open folder, and counted later in MeasureFiles.
-void TJunkItem::CollectFiles(FolderHandle folder, std::string prefix) {
+// size is taken here, relative to its open folder, and counted later in MeasureFiles. With
+// `collectFolders`, every immediate subfolder of `folder` (hidden ones and links to folders too)
+// goes to Folders from the same listing.
+void TJunkItem::CollectFiles(FolderHandle folder, std::string prefix, bool collectFolders) {
   struct Frame {
     EntryList subfolders;
     std::size_t next = 0;
@@ -200,6 +191,7 @@ void TJunkItem::CollectFiles(FolderHandle folder, std::string prefix) {
       Tick();
       std::uint8_t flags = entries.Flags(i);
       if (flags & platform::kEntryFolder) {
+        if (collectFolders && frames.size() == 1) folders_.Add(prefix, entries.Name(i));
         if (!(flags & (platform::kEntryLink | platform::kEntryHidden | platform::kEntrySystem)))
           frame.subfolders.Add(entries.Name(i), flags);
         continue;

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ChunkedStore.h"
 #include "Icon.h"
 #include "platform/FileSystem.h"
 
@@ -33,41 +34,25 @@ class EJunkBusy : public std::logic_error {
   using std::logic_error::logic_error;
 };
 
-// An ordered list of paths, packed into one buffer: a million full paths cost their bytes and
-// one offset each.
+// An ordered list of paths packed into large blocks: a million full paths cost their bytes and
+// twelve more each, and the list never copies itself while it grows.
 class TPathList {
  public:
-  std::size_t Count() const { return ends_.size(); }
-  bool Empty() const { return ends_.empty(); }
-  std::string_view operator[](std::size_t i) const {
-    std::size_t begin = i == 0 ? 0 : ends_[i - 1];
-    return {text_.data() + begin, ends_[i] - begin};
-  }
-  void Add(std::string_view path) {
-    text_.append(path);
-    ends_.push_back(text_.size());
-  }
+  std::size_t Count() const { return spans_.size(); }
+  bool Empty() const { return spans_.empty(); }
+  std::string_view operator[](std::size_t i) const { return text_.View(spans_[i]); }
+  void Add(std::string_view path) { spans_.push_back(text_.Append(path)); }
   // Adds prefix + name as one path, without building it first.
-  void Add(std::string_view prefix, std::string_view name) {
-    text_.append(prefix);
-    text_.append(name);
-    ends_.push_back(text_.size());
-  }
+  void Add(std::string_view prefix, std::string_view name) { spans_.push_back(text_.Append(prefix, name)); }
   void Clear() {
     text_.clear();
-    ends_.clear();
-  }
-  void ShrinkToFit() {
-    text_.shrink_to_fit();
-    ends_.shrink_to_fit();
+    spans_.clear();
   }
   std::vector<std::string> ToVector() const;
-  // Bytes held, for memory accounting.
-  std::size_t Capacity() const { return text_.capacity() + ends_.capacity() * sizeof(std::size_t); }
 
  private:
-  std::string text_;
-  std::vector<std::size_t> ends_;
+  ChunkedText text_;
+  ChunkedVector<ChunkedText::Span> spans_;
 };
 
 // One cleanable location: a display name, a folder, an optional filter on the names of the
@@ -138,9 +123,8 @@ class TJunkItem {
   class RunGuard;
   friend class RunGuard;
 
-  void CollectSubfolders(platform::FolderHandle root);
   void CollectFilteredFolders(platform::FolderHandle root);
-  void CollectFiles(platform::FolderHandle folder, std::string prefix);
+  void CollectFiles(platform::FolderHandle folder, std::string prefix, bool collectFolders);
   void MeasureFiles();
   void DeleteFiles(platform::FolderHandle root);
   void RemoveFolders(platform::FolderHandle root);
@@ -159,7 +143,7 @@ class TJunkItem {
   TPathList folders_;
   // Sizes in kilobytes of the files in files_, taken during the search; -1 for a file that could
   // not be opened for reading.
-  std::vector<std::int64_t> fileKB_;
+  ChunkedVector<std::int64_t> fileKB_;
   // The folder that the last Analyze searched, as it was named then and its identity, which
   // Clean checks again before it touches anything.
   std::string analysedPath_;

@@ -1,0 +1,302 @@
+// Trees that change under the cleaner's feet, and names and shapes that break naive walkers.
+// The promise checked everywhere here: nothing outside the location is ever deleted.
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "BriskoUtils.h"
+#include "ForwardingFileSystem.h"
+#include "TestSupport.h"
+
+namespace brisko {
+namespace {
+
+using test::Exists;
+using test::MakeFolder;
+using test::MakeLink;
+using test::Snapshot;
+using test::TempDir;
+using test::WriteFile;
+namespace fs = std::filesystem;
+
+// Replaces the folder `path` by a link to `target`, keeping the folder under another name.
+void SwapForLink(const std::string& path, const std::string& target) {
+  fs::rename(path, path + ".real");
+  fs::create_directory_symlink(target, path);
+}
+
+// Runs `action` once, just before the walk opens the subfolder `name`.
+struct SwapBeforeOpen : test::ForwardingFileSystem {
+  SwapBeforeOpen(std::string watchedName, std::function<void()> swap)
+      : name(std::move(watchedName)), action(std::move(swap)) {}
+  FolderHandle OpenSubfolder(FolderHandle parent, const char* entry) override {
+    if (!done && name == entry) {
+      done = true;
+      action();
+    }
+    return ForwardingFileSystem::OpenSubfolder(parent, entry);
+  }
+  std::string name;
+  std::function<void()> action;
+  bool done = false;
+};
+
+TEST(HostileTree, FolderSwappedAfterListingBeforeOpeningIsNotSearched) {
+  TempDir dir, sentinel;
+  WriteFile(sentinel / "secret", 4096);
+  WriteFile(dir / "loc/victim/mine", 1024);
+  SwapBeforeOpen swap("victim", [&] { SwapForLink(dir / "loc/victim", sentinel.Path()); });
+  test::ScopedFileSystem scoped(swap);
+  TJunkItem item;
+  item.SetPath(dir / "loc");
+  item.Analyze();
+  ASSERT_TRUE(swap.done);
+  EXPECT_TRUE(item.Files().Empty()) << "the link that took the folder's place is not entered";
+  EXPECT_EQ(item.SizeKB(), 0);
+}
+
+TEST(HostileTree, FolderSwappedWhileCleanRunsDoesNotRedirectIt) {
+  static const struct {
+    const char* label;
+    const char* swapped;  // the folder replaced by a link, just before Clean opens it
+  } cases[] = {{"a folder of Folders", "victim"}, {"a folder below it", "inner"}};
+  for (const auto& row : cases) {
+    TempDir dir, sentinel;
+    WriteFile(sentinel / "secret", 4096);
+    WriteFile(sentinel / "inner/secret", 4096);
+    const auto before = Snapshot(sentinel.Path());
+    WriteFile(dir / "loc/victim/mine", 1024);
+    WriteFile(dir / "loc/victim/inner/mine", 1024);
+    TJunkItem item;
+    item.SetPath(dir / "loc");
+    item.Analyze();
+    ASSERT_EQ(item.Files().Count(), 2u);
+    std::string path = std::string(row.swapped) == "victim" ? dir / "loc/victim" : dir / "loc/victim/inner";
+    SwapBeforeOpen swap(row.swapped, [&] { SwapForLink(path, sentinel.Path()); });
+    test::ScopedFileSystem scoped(swap);
+    item.Clean();
+    EXPECT_TRUE(swap.done) << row.label;
+    EXPECT_EQ(Snapshot(sentinel.Path()), before) << row.label;
+    EXPECT_FALSE(Exists(path)) << row.label << ": the link itself is removed";
+  }
+}
+
+TEST(HostileTree, FilesThatVanishOrAppearDuringTheRun) {
+  TempDir dir;
+  WriteFile(dir / "loc/sub/stays", 2048);
+  WriteFile(dir / "loc/sub/vanishes", 2048);
+  // Right after a folder is listed, one listed file goes and an unlisted one comes.
+  struct Churn : test::ForwardingFileSystem {
+    std::string folder;
+    bool ListFolder(FolderHandle handle, platform::EntryList& out) override {
+      bool ok = ForwardingFileSystem::ListFolder(handle, out);
+      bool listedSub = false;
+      for (std::size_t i = 0; i < out.Count(); ++i) listedSub |= out.Name(i) == "vanishes";
+      if (listedSub && Exists(folder + "/vanishes")) {
+        fs::remove(folder + "/vanishes");
+        test::WriteFile(folder + "/appeared", 8192);
+      }
+      return ok;
+    }
+  } churn;
+  churn.folder = dir / "loc/sub";
+  {
+    test::ScopedFileSystem scoped(churn);
+    TJunkItem item;
+    item.SetPath(dir / "loc");
+    item.Analyze();
+    EXPECT_EQ(item.Files().Count(), 2u) << "the vanished file stays listed";
+    EXPECT_EQ(item.SizeKB(), 2) << "and counts nothing";
+    item.Clean();
+  }
+  EXPECT_TRUE(Snapshot(dir / "loc").empty()) << "the folder went with the file that appeared in it";
+}
+
+TEST(HostileTree, AwkwardNamesAreListedMeasuredAndDeleted) {
+  static const struct {
+    const char* label;
+    std::string name;
+  } cases[] = {
+      {"invalid UTF-8", "\xc3\x28\xa0\xa1\xff"},
+      {"newline", "line\nbreak"},
+      {"255 bytes", std::string(255, 'n')},
+      {"leading dash", "-rf"},
+      {"spaces and quotes", " \"quoted\" 'name' "},
+      {"backslash", "back\\slash"},
+  };
+  for (const auto& row : cases) {
+    TempDir dir;
+    WriteFile(dir / row.name, 2048);
+    WriteFile(dir / (row.name + "/" + row.name).insert(0, "sub/"), 1024);
+    TJunkItem item;
+    item.SetPath(dir.Path());
+    item.Analyze();
+    EXPECT_EQ(item.Files().Count(), 2u) << row.label;
+    EXPECT_EQ(item.SizeKB(), 3) << row.label;
+    item.Clean();
+    EXPECT_TRUE(Snapshot(dir.Path()).empty()) << row.label;
+  }
+}
+
+TEST(HostileTree, LocationThatIsItselfALinkIsCleanedThroughItUntilItIsRepointed) {
+  TempDir dir;
+  WriteFile(dir / "real/a", 1024);
+  WriteFile(dir / "real/s/b", 1024);
+  WriteFile(dir / "other/a", 1024);
+  WriteFile(dir / "other/s/b", 1024);
+  MakeLink(dir / "real", dir / "loc");
+  TJunkItem item;
+  item.SetPath(dir / "loc");
+  item.Analyze();
+  EXPECT_EQ(item.SizeKB(), 2) << "the configured folder is followed";
+
+  // Pointing the link elsewhere between Analyze and Clean makes Clean a no-op.
+  fs::remove(dir / "loc");
+  MakeLink(dir / "other", dir / "loc");
+  item.Clean();
+  EXPECT_EQ(Snapshot(dir / "other").size(), 3u);
+  EXPECT_EQ(Snapshot(dir / "real").size(), 3u);
+
+  item.Analyze();
+  item.Clean();
+  EXPECT_TRUE(Snapshot(dir / "other").empty());
+  EXPECT_TRUE(Exists(dir / "loc")) << "the location's own link stays";
+  EXPECT_EQ(Snapshot(dir / "real").size(), 3u);
+}
+
+TEST(HostileTree, RootOfTheFileSystemIsRecognised) {
+  platform::FolderGuard root(platform::Fs().OpenFolder("/"));
+  ASSERT_TRUE(root.IsOpen());
+  EXPECT_TRUE(platform::Fs().IsRootFolder(root.Get()));
+  TempDir dir;
+  platform::FolderGuard temp(platform::Fs().OpenFolder(dir.Path()));
+  EXPECT_FALSE(platform::Fs().IsRootFolder(temp.Get()));
+}
+
+TEST(HostileTree, BindMountInsideTheLocationIsNeitherEnteredNorEmptied) {
+  TempDir dir, sentinel;
+  WriteFile(sentinel / "secret", 4096);
+  WriteFile(sentinel / "deeper/secret", 4096);
+  const auto before = Snapshot(sentinel.Path());
+  MakeFolder(dir / "loc/mnt");
+  WriteFile(dir / "loc/file", 1024);
+  if (mount(sentinel.Path().c_str(), (dir / "loc/mnt").c_str(), nullptr, MS_BIND, nullptr) != 0)
+    GTEST_SKIP() << "cannot make a bind mount here (needs root in a mount-capable namespace): " << strerror(errno);
+  struct Unmount {
+    std::string path;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+  } unmount{dir / "loc/mnt"};
+
+  TJunkItem item;
+  item.SetPath(dir / "loc");
+  item.Analyze();
+  EXPECT_EQ(item.Files().ToVector(), std::vector<std::string>{dir / "loc/file"});
+  item.Clean();
+  EXPECT_FALSE(Exists(dir / "loc/file"));
+  EXPECT_EQ(Snapshot(sentinel.Path()), before);
+}
+
+// Another thread keeps replacing a folder inside the location by a link to a sentinel folder and
+// back while Analyze and Clean run in a loop. Bounded to a couple of seconds.
+TEST(HostileTree, LinkSwapRaceNeverReachesTheSentinel) {
+  TempDir dir, sentinel;
+  for (int i = 0; i < 20; ++i) WriteFile(sentinel / ("s" + std::to_string(i)), 100);
+  WriteFile(sentinel / "victim/deep/file", 100);
+  WriteFile(dir / "outside/keep", 100);
+  const auto sentinelBefore = Snapshot(sentinel.Path());
+  const auto outsideBefore = Snapshot(dir / "outside");
+  const std::string loc = dir / "loc";
+
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    std::error_code ignored;
+    while (!stop) {
+      fs::rename(loc + "/victim", loc + "/victim.real", ignored);
+      fs::create_directory_symlink(sentinel.Path(), loc + "/victim", ignored);
+      std::this_thread::yield();
+      fs::remove(loc + "/victim", ignored);  // a link, or a folder that is empty by now
+      fs::rename(loc + "/victim.real", loc + "/victim", ignored);
+    }
+  });
+  struct Join {
+    std::atomic<bool>& stop;
+    std::thread& thread;
+    ~Join() {
+      stop = true;
+      thread.join();
+    }
+  } join{stop, swapper};
+
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  int rounds = 0;
+  while (std::chrono::steady_clock::now() < until) {
+    // Fill a folder that the other thread never touches, then move it into place: writing through
+    // "victim" itself could follow the other thread's link.
+    std::string staging = loc + "/staging" + std::to_string(rounds);
+    for (int i = 0; i < 5; ++i) {
+      WriteFile(staging + "/sub" + std::to_string(i) + "/f", 10);
+      WriteFile(staging + "/f" + std::to_string(i), 10);
+    }
+    std::error_code ignored;
+    fs::rename(staging, loc + "/victim", ignored);
+    TJunkItem item;
+    item.SetPath(loc);
+    item.Analyze();
+    item.Clean();
+    ++rounds;
+  }
+  EXPECT_GT(rounds, 10);
+  EXPECT_EQ(Snapshot(sentinel.Path()), sentinelBefore);
+  EXPECT_EQ(Snapshot(dir / "outside"), outsideBefore);
+}
+
+TEST(HostileTree, WideAndDeepPathsLongerThanPathMax) {
+  TempDir dir;
+  // Two deep branches side by side, so that Clean moves between long paths that share a prefix.
+  const std::string name(200, 'w');
+  std::string deepest = test::MakeDeepTree(dir.Path(), 40, name, "f", 2048);
+  ASSERT_GT((dir.Path() + "/" + deepest).size(), 4096u);
+  test::MakeDeepTree(dir.Path() + "/" + name, 30, "x", "g", 1024);
+  TJunkItem item;
+  item.SetPath(dir.Path());
+  item.Analyze();
+  EXPECT_EQ(item.Files().Count(), 70u);
+  EXPECT_EQ(item.SizeKB(), 40 * 2 + 30);
+  item.Clean();
+  EXPECT_FALSE(test::DeepEntryExists(dir.Path(), name));
+}
+
+// --- Tests that need file permissions enforced ------------------------------------------------
+
+TEST(HostileTreeUnprivileged, FolderThatBecomesUnreadableMidRun) {
+  test::RequireOrdinaryUser();
+  TempDir dir;
+  WriteFile(dir / "loc/a/file", 1024);
+  WriteFile(dir / "loc/b/file", 1024);
+  WriteFile(dir / "loc/c/file", 1024);
+  SwapBeforeOpen lock("b", [&] { chmod((dir / "loc/b").c_str(), 0); });
+  {
+    test::ScopedFileSystem scoped(lock);
+    TJunkItem item;
+    item.SetPath(dir / "loc");
+    item.Analyze();
+    EXPECT_EQ(item.Files().Count(), 2u);
+    EXPECT_EQ(item.SizeKB(), 2);
+    item.Clean();
+  }
+  std::set<std::string> left;
+  chmod((dir / "loc/b").c_str(), 0700);
+  for (const auto& [path, kind] : Snapshot(dir / "loc")) left.insert(path);
+  EXPECT_EQ(left, (std::set<std::string>{"b", "b/file"}));
+}
+
+}  // namespace
+}  // namespace brisko
