@@ -106,7 +106,7 @@ class JunkListTest : public QObject {
     TCheckListBox& list = fixture.List();
     list.setFocus();
     list.setCurrentRow(1);
-    QTRY_VERIFY(list.hasFocus());
+    QVERIFY(list.hasFocus());
     QImage image = Grab(list);
     const int top = Top(list, 1);
     for (int y = 0; y < 32; ++y) {
@@ -123,7 +123,7 @@ class JunkListTest : public QObject {
 
     // Without the focus the same row is painted like any unselected one.
     fixture.Button("btnAnalyze").setFocus();
-    QTRY_VERIFY(!list.hasFocus());
+    QVERIFY(!list.hasFocus());
     image = Grab(list);
     QCOMPARE(image.pixel(70, top + 16), Stripe(1));
     QCOMPARE(image.pixel(dotted, top), Stripe(1));
