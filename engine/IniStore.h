@@ -2,13 +2,27 @@
 //
 // A TIniStore lives for one operation: it parses the whole file when it is made, answers reads
 // from what it parsed, and rewrites the whole file on every change. The file is bytes: names and
-// values pass through unchanged, whatever their encoding. Failures throw EIniStoreError carrying
-// the message the user sees.
+// values pass through unchanged, whatever their encoding. A UTF-8 byte-order mark at the start of
+// the file is skipped when reading. The canonical rewrite never writes one; the edits that keep
+// the file's lines (ClearSectionHeader, and RemoveEntry on a section without keys) keep it in
+// front of them. Failures throw EIniStoreError carrying the message the user sees, with the path
+// in it:
+//   "Unable to open file "<file>""          the file exists but cannot be read;
+//   "Unable to create file "<file>""        the file, or its temporary copy, cannot be written;
+//   "Could not create directory "<folder>"" the file's missing folder cannot be created.
+//
+// Every write replaces the file in one step: the new text goes to a temporary file in the same
+// folder, is flushed to the disk and renamed over the old file, which keeps its permissions. On
+// any failure the temporary file is removed and the old file stays as it was, byte for byte. A
+// file that this process may not write is refused before anything is written, even where the
+// folder would allow the rename.
 #pragma once
 
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "IniFormat.h"
 
 namespace brisko {
 
@@ -32,7 +46,11 @@ class TIniStore {
   std::string ReadValue(const std::string& section, const std::string& key,
                         const std::string& defaultValue) const;
   // Sets `key` in the first section named `section`, appending the section or key when missing,
-  // and rewrites the file. An empty section name adds nothing, yet the file is rewritten.
+  // and rewrites the file. An empty section name adds nothing, yet the file is rewritten. A name
+  // beginning with ";" is appended as a section of that name (lookups never find it). A value
+  // that reading would change (blanks at either end, enclosing quotes) is stored in double quotes
+  // so that ReadValue gives it back exactly. Throws EIniStoreError, writing nothing, when the
+  // section, key or value holds a line break, which the file cannot hold.
   void WriteValue(const std::string& section, const std::string& key, const std::string& value);
   // Removes `key` from the first section named `section`; rewrites the file only when it did.
   void DeleteValue(const std::string& section, const std::string& key);
@@ -40,26 +58,18 @@ class TIniStore {
   const std::string& FileName() const { return fileName_; }
 
  private:
-  struct Key {
-    std::string name;   // for a comment line, the whole line
-    std::string value;
-    bool comment = false;
-  };
-  struct Section {
-    std::string name;   // for a comment block, the comment line that opened it
-    bool comment = false;
-    std::vector<Key> keys;
-  };
   void Parse(const std::string& bytes);
-  void Rewrite();
+  // Writes the canonical text of `sections` over the file, then holds what it wrote.
+  void Rewrite(const ini::Sections& sections);
 
   std::string fileName_;
-  std::vector<Section> sections_;
+  ini::Sections sections_;
 };
 
 // Blanks every line of the file at `fileName` that is exactly "[" + name + "]" apart from bytes
-// below 33 around it, and writes the file back with CR LF after every line. Throws
-// EIniStoreError when the file cannot be read (a missing file included) or written.
+// below 33 around it (names compared byte for byte, case included), and writes the file back with
+// CR LF after every line (a byte-order mark in front of them stays). Throws EIniStoreError when
+// the file cannot be read (a missing file included) or written.
 void ClearSectionHeader(const std::string& fileName, const std::string& name);
 
 // Removes the entry `name` as the settings window's Remove does, in two writes: first the keys of
@@ -68,7 +78,7 @@ void ClearSectionHeader(const std::string& fileName, const std::string& name);
 // file is rewritten, when there were any; then that section's header line alone is blanked, so the
 // file keeps an empty line where the entry stood. Every other section keeps its name and keys,
 // a second section of the same name included. Does nothing when no section matches. Throws
-// EIniStoreError like the operations above.
+// EIniStoreError like the operations above, "Unable to open file" also when the file is missing.
 void RemoveEntry(const std::string& fileName, const std::string& name);
 
 }  // namespace brisko

@@ -1,0 +1,547 @@
+#include "IniStore.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "BriskoUtils.h"
+#include "FaultyFileSystem.h"
+#include "TestSupport.h"
+
+namespace brisko {
+namespace {
+
+using test::Exists;
+using test::FaultyFileSystem;
+using test::FsCall;
+using test::ReadText;
+using test::ScopedFileSystem;
+using test::Snapshot;
+using test::TempDir;
+using test::WriteText;
+
+constexpr const char* kNoError = "(no error)";
+
+// The message of the EIniStoreError that `operation` throws, or kNoError.
+template <class Operation>
+std::string ErrorOf(Operation&& operation) {
+  try {
+    operation();
+  } catch (const EIniStoreError& e) {
+    return e.what();
+  }
+  return kNoError;
+}
+
+std::string Message(const std::string& text, const std::string& path) { return text + " \"" + path + "\""; }
+
+unsigned ModeOf(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+std::vector<std::string> NamesIn(const std::string& fileName) {
+  std::vector<std::string> names{"(not replaced)"};
+  TIniStore(fileName).ReadSectionNames(names);
+  return names;
+}
+
+// A settings file's path in a fresh folder; the file itself is made by each test.
+struct SettingsFile {
+  TempDir dir;
+  std::string path = dir / "brisko.ini";
+};
+
+enum class Op { kWrite, kDelete, kClear, kRemove };
+
+void Apply(Op op, const std::string& path, const char* name, const char* key, const char* value) {
+  switch (op) {
+    case Op::kWrite: TIniStore(path).WriteValue(name, key, value); break;
+    case Op::kDelete: TIniStore(path).DeleteValue(name, key); break;
+    case Op::kClear: ClearSectionHeader(path, name); break;
+    case Op::kRemove: RemoveEntry(path, name); break;
+  }
+}
+
+// The file's bytes before and after one operation. A null `before` means no file; a null `after`
+// means that there must still be none.
+static const struct {
+  const char* label;
+  const char* before;
+  Op op;
+  const char* name;
+  const char* key;
+  const char* value;
+  const char* after;
+} kGolden[] = {
+    {"first Add creates the file", nullptr, Op::kWrite, "Logs", "Path", "D:\\Logs", "[Logs]\r\nPath=D:\\Logs\r\n"},
+    {"second Add appends an empty line and the section", "[Logs]\r\nPath=D:\\Logs\r\n", Op::kWrite, "Cache", "Path",
+     "E:\\Cache", "[Logs]\r\nPath=D:\\Logs\r\n\r\n[Cache]\r\nPath=E:\\Cache\r\n"},
+    {"a name differing in ASCII case replaces the folder in place", "[Temp]\r\nPath=a\r\n\r\n[Other]\r\nPath=b\r\n",
+     Op::kWrite, "tEMP", "Path", "c", "[Temp]\r\nPath=c\r\n\r\n[Other]\r\nPath=b\r\n"},
+    {"a key differing in ASCII case keeps its own case", "[A]\r\nPATH=a\r\nApplication=x\r\n", Op::kWrite, "a", "path",
+     "b", "[A]\r\nPATH=b\r\nApplication=x\r\n"},
+    {"a non-ASCII letter differing in case is another section", "[\xC3\x84pfel]\r\nPath=a\r\n", Op::kWrite,
+     "\xC3\xA4pfel", "Path", "b", "[\xC3\x84pfel]\r\nPath=a\r\n\r\n[\xC3\xA4pfel]\r\nPath=b\r\n"},
+    {"Latin-1 letters 32 apart are other sections", "[\xC4]\r\nPath=a\r\n", Op::kWrite, "\xE4", "Path", "b",
+     "[\xC4]\r\nPath=a\r\n\r\n[\xE4]\r\nPath=b\r\n"},
+    {"@ and ` are not one letter in two cases", "[a@]\r\nPath=a\r\n", Op::kWrite, "A`", "Path", "b",
+     "[a@]\r\nPath=a\r\n\r\n[A`]\r\nPath=b\r\n"},
+    {"an empty section name adds nothing but rewrites", "stray\r\n[A]\n\n\nPath = x\n", Op::kWrite, "", "Path", "y",
+     "[A]\r\nPath=x\r\n"},
+    {"an empty key adds nothing but rewrites", "[A]\nPath=x", Op::kWrite, "A", "", "y", "[A]\r\nPath=x\r\n"},
+    {"an empty section name on a missing file creates it empty", nullptr, Op::kWrite, "", "Path", "y", ""},
+    {"a name with =, brackets and blanks goes inside the brackets as it is", nullptr, Op::kWrite, " a=[b] ", "Path",
+     "x", "[ a=[b] ]\r\nPath=x\r\n"},
+    {"the first of two sections of the same name is changed", "[A]\r\nPath=1\r\n\r\n[a]\r\nPath=2\r\n", Op::kWrite,
+     "A", "Path", "3", "[A]\r\nPath=3\r\n\r\n[a]\r\nPath=2\r\n"},
+    {"the first rewrite drops stray and blank lines and keeps comments",
+     "stray\r\n\r\n[A]\r\n\r\n; note\r\n  Path = x  \r\n\r\n\r\n[B]\r\nkey only\r\n", Op::kWrite, "B", "Path", "y",
+     "[A]\r\n; note\r\nPath=x\r\n\r\n[B]\r\n=key only\r\nPath=y\r\n"},
+    {"a comment block at the top stays first with no empty line after it",
+     ";top\r\n\r\n; more\r\nloose=1\r\n[A]\r\nPath=x\r\n", Op::kWrite, "B", "Path", "y",
+     ";top\r\n; more\r\nloose=1\r\n[A]\r\nPath=x\r\n\r\n[B]\r\nPath=y\r\n"},
+    {"CR, LF and CR LF end lines alike", "[A]\rPath=1\n[B]\r\nPath=2", Op::kWrite, "C", "Path", "3",
+     "[A]\r\nPath=1\r\n\r\n[B]\r\nPath=2\r\n\r\n[C]\r\nPath=3\r\n"},
+    {"a byte-order mark is skipped and not written back", "\xEF\xBB\xBF[A]\r\nPath=1\r\n", Op::kWrite, "a", "Path",
+     "2", "[A]\r\nPath=2\r\n"},
+    {"a name beginning with ; is stored as a section", nullptr, Op::kWrite, ";x", "Path", "p", "[;x]\r\nPath=p\r\n"},
+    {"a value ending in a blank is quoted", "[A]\r\nPath=1\r\n", Op::kWrite, "A", "Path", "/tmp/cache ",
+     "[A]\r\nPath=\"/tmp/cache \"\r\n"},
+    {"a value in quotes of its own is quoted again", nullptr, Op::kWrite, "A", "Path", "'x'", "[A]\r\nPath=\"'x'\"\r\n"},
+    {"a lone quote character is written as it is", nullptr, Op::kWrite, "A", "Path", "\"", "[A]\r\nPath=\"\r\n"},
+
+    {"DeleteValue takes the key out and keeps the section", "[A]\r\nPath=1\r\nApplication=x\r\n", Op::kDelete, "a",
+     "PATH", nullptr, "[A]\r\nApplication=x\r\n"},
+    {"DeleteValue leaves a section without keys", "[A]\nPath=1\n[B]\nPath=2\n", Op::kDelete, "A", "Path", nullptr,
+     "[A]\r\n\r\n[B]\r\nPath=2\r\n"},
+    {"DeleteValue of a missing key writes nothing", "stray\n[A]\nX=1\n", Op::kDelete, "A", "Path", nullptr,
+     "stray\n[A]\nX=1\n"},
+    {"DeleteValue of a missing section writes nothing", "[A]\nPath=1", Op::kDelete, "B", "Path", nullptr,
+     "[A]\nPath=1"},
+    {"DeleteValue in the [] section finds nothing", "[]\nPath=1\n", Op::kDelete, "", "Path", nullptr, "[]\nPath=1\n"},
+    {"DeleteValue on a missing file creates none", nullptr, Op::kDelete, "A", "Path", nullptr, nullptr},
+
+    {"ClearSectionHeader blanks the header line", "[Logs]\r\nPath=D:\\Logs\r\n", Op::kClear, "Logs", nullptr, nullptr,
+     "\r\nPath=D:\\Logs\r\n"},
+    {"ClearSectionHeader keeps the blanks around the header", " \t[Logs] \n", Op::kClear, "Logs", nullptr, nullptr,
+     " \t \r\n"},
+    {"ClearSectionHeader compares case", "[logs]\nPath=1", Op::kClear, "Logs", nullptr, nullptr,
+     "[logs]\r\nPath=1\r\n"},
+    {"ClearSectionHeader blanks every matching line", "[A]\n[A]x\n[A]\n", Op::kClear, "A", nullptr, nullptr,
+     "\r\n[A]x\r\n\r\n"},
+    {"ClearSectionHeader keeps an empty file empty", "", Op::kClear, "A", nullptr, nullptr, ""},
+    {"ClearSectionHeader keeps a byte-order mark", "\xEF\xBB\xBF[A]\r\nPath=1\r\n", Op::kClear, "A", nullptr,
+     nullptr, "\xEF\xBB\xBF\r\nPath=1\r\n"},
+    {"ClearSectionHeader keeps a second mark from starting the file",
+     "\xEF\xBB\xBF\xEF\xBB\xBF[B]\n[A]\n", Op::kClear, "A", nullptr, nullptr,
+     "\xEF\xBB\xBF\xEF\xBB\xBF[B]\r\n\r\n"},
+
+    {"removing Logs leaves two empty lines above Cache", "[Logs]\r\nPath=D:\\Logs\r\n\r\n[Cache]\r\nPath=E:\\Cache\r\n",
+     Op::kRemove, "Logs", nullptr, nullptr, "\r\n\r\n[Cache]\r\nPath=E:\\Cache\r\n"},
+    {"removing an entry takes its Application key too",
+     "[Logs]\r\nPath=D\r\n\r\n[Tool]\r\nPath=T\r\nApplication=T\\tool.exe\r\n", Op::kRemove, "Tool", nullptr, nullptr,
+     "[Logs]\r\nPath=D\r\n\r\n\r\n"},
+    {"removing takes only the first of two sections of the same name", "[Logs]\r\nPath=1\r\n\r\n[Logs]\r\nPath=2\r\n",
+     Op::kRemove, "Logs", nullptr, nullptr, "\r\n\r\n[Logs]\r\nPath=2\r\n"},
+    {"removing matches ASCII case and spares the second section",
+     "[Logs]\r\nPath=1\r\n\r\n[LOGS]\r\nPath=2\r\nApplication=a\r\n", Op::kRemove, "lOGS", nullptr, nullptr,
+     "\r\n\r\n[LOGS]\r\nPath=2\r\nApplication=a\r\n"},
+    {"removing the [] entry", "[A]\r\nPath=1\r\n\r\n[]\r\nPath=2\r\n\r\n[B]\r\nPath=3\r\n", Op::kRemove, "", nullptr,
+     nullptr, "[A]\r\nPath=1\r\n\r\n\r\n\r\n[B]\r\nPath=3\r\n"},
+    {"removing a ; entry by its exact name", "[;x]\r\nPath=1\r\n", Op::kRemove, ";x", nullptr, nullptr, "\r\n"},
+    {"a ; name is matched with its case", "[;x]\r\nPath=1\r\n", Op::kRemove, ";X", nullptr, nullptr,
+     "[;x]\r\nPath=1\r\n"},
+    {"a comment block is no entry", ";top\r\n[A]\r\n", Op::kRemove, ";top", nullptr, nullptr, ";top\r\n[A]\r\n"},
+    {"a comment block above keeps its lines", ";top\r\n[A]\r\nPath=1\r\n", Op::kRemove, "A", nullptr, nullptr,
+     ";top\r\n\r\n"},
+    {"an entry without keys has its header blanked in the file as it is",
+     "stray\n  [Logs]\t\n\n[Cache]\nPath=E\n", Op::kRemove, "Logs", nullptr, nullptr,
+     "stray\r\n  \t\r\n\r\n[Cache]\r\nPath=E\r\n"},
+    {"removing an entry with keys drops a byte-order mark", "\xEF\xBB\xBF[A]\nPath=1\n[B]\nPath=2\n",
+     Op::kRemove, "A", nullptr, nullptr, "\r\n\r\n[B]\r\nPath=2\r\n"},
+    {"removing an entry without keys keeps a byte-order mark", "\xEF\xBB\xBF\xEF\xBB\xBF[x]\n[A]\n",
+     Op::kRemove, "A", nullptr, nullptr, "\xEF\xBB\xBF\xEF\xBB\xBF[x]\r\n\r\n"},
+    {"removing an unknown name writes nothing", "[A]\nPath=1\n", Op::kRemove, "B", nullptr, nullptr,
+     "[A]\nPath=1\n"},
+};
+
+TEST(IniStore, GoldenBytes) {
+  for (const auto& row : kGolden) {
+    SettingsFile file;
+    if (row.before) WriteText(file.path, row.before);
+    EXPECT_EQ(ErrorOf([&] { Apply(row.op, file.path, row.name, row.key, row.value); }), kNoError) << row.label;
+    if (row.after) {
+      EXPECT_EQ(ReadText(file.path), row.after) << row.label;
+      EXPECT_EQ(Snapshot(file.dir.Path()).size(), 1u) << row.label << ": only the settings file is left";
+    } else {
+      EXPECT_TRUE(Snapshot(file.dir.Path()).empty()) << row.label << ": no file may be created";
+    }
+  }
+}
+
+static const struct {
+  const char* label;
+  const char* text;
+  const char* section;
+  const char* key;
+  const char* expected;
+} kReads[] = {
+    {"double quotes are removed", "[A]\nPath=\"C:\\x y\"\n", "A", "Path", "C:\\x y"},
+    {"apostrophes are removed", "[A]\nPath='x'\n", "A", "Path", "x"},
+    {"a single quote character stays", "[A]\nPath=\"\n", "A", "Path", "\""},
+    {"two different quotes stay", "[A]\nPath=\"x'\n", "A", "Path", "\"x'"},
+    {"one pair of quotes is removed, not two", "[A]\nPath=\"\"x\"\"\n", "A", "Path", "\"x\""},
+    {"blanks around the name, = and value are trimmed", "[A]\n  Path \t=  x y \t\n", "A", "Path", "x y"},
+    {"a value may hold =", "[A]\nPath=a=b\n", "A", "Path", "a=b"},
+    {"the first of two sections of the same name", "[A]\nPath=1\n[a]\nPath=2\n", "a", "Path", "1"},
+    {"the first of two keys of the same name", "[A]\nPath=1\nPATH=2\n", "A", "path", "1"},
+    {"a key of the [] section cannot be read", "[]\nPath=1\n", "", "Path", "(default)"},
+    {"a comment block cannot be read", ";c\nPath=1\n[A]\n", ";c", "Path", "(default)"},
+    {"a comment line is no key", "[A]\n;Path=1\n", "A", "Path", "(default)"},
+    {"a line without = cannot be read by an empty name", "[A]\nPath\n", "A", "", "(default)"},
+    {"lines before the first header are ignored", "Path=0\n[A]\nPath=1\n", "A", "Path", "1"},
+    {"[ alone is no header", "[A]\n[\nPath=1\n", "A", "Path", "1"},
+    {"a name holding ]", "[a]b]\nPath=1\n", "a]b", "Path", "1"},
+    {"lone CRs end lines", "[A]\rPath=1\r", "A", "Path", "1"},
+    {"a backslash does not continue a line", "[A]\nPath=x\\\nApplication=y\n", "A", "Application", "y"},
+    {"a byte-order mark is skipped", "\xEF\xBB\xBF[A]\nPath=1\n", "A", "Path", "1"},
+    {"a second byte-order mark is data", "\xEF\xBB\xBF\xEF\xBB\xBF[A]\nPath=1\n", "A", "Path", "(default)"},
+    {"a missing section", "[A]\nPath=1\n", "B", "Path", "(default)"},
+};
+
+TEST(IniStore, ReadValue) {
+  for (const auto& row : kReads) {
+    SettingsFile file;
+    WriteText(file.path, row.text);
+    EXPECT_EQ(TIniStore(file.path).ReadValue(row.section, row.key, "(default)"), row.expected) << row.label;
+  }
+}
+
+static const struct {
+  const char* label;
+  const char* text;
+  std::vector<std::string> names;
+} kNames[] = {
+    {"an empty file", "", {}},
+    {"duplicates and [] listed, the comment block left out", ";c\n[A]\n[]\n[a]\n[A]\n", {"A", "", "a", "A"}},
+    {"names as they stand", "[ a=[b] ]\n[;x]\n", {" a=[b] ", ";x"}},
+    {"lines that are no headers", "[\n[a\nx]\n [b] \n", {"b"}},
+    {"a first header after a byte-order mark", "\xEF\xBB\xBF[A]", {"A"}},
+};
+
+TEST(IniStore, ReadSectionNames) {
+  for (const auto& row : kNames) {
+    SettingsFile file;
+    WriteText(file.path, row.text);
+    EXPECT_EQ(NamesIn(file.path), row.names) << row.label;
+  }
+}
+
+TEST(IniStore, MissingFileReadsEmptyAndStaysMissing) {
+  SettingsFile file;
+  EXPECT_EQ(NamesIn(file.path), std::vector<std::string>{});
+  EXPECT_EQ(TIniStore(file.path).ReadValue("A", "Path", "d"), "d");
+  EXPECT_FALSE(Exists(file.path));
+}
+
+TEST(IniStore, NamesSurviveARoundTrip) {
+  static const char* const kNamesToStore[] = {" a", "b ", "=", "[", "]", "a=b", "[x]", "\tTab\t", "\xC3\xA4",
+                                               "\xFF\xFE", "a;b", "x\\"};
+  for (const char* name : kNamesToStore) {
+    SettingsFile file;
+    TIniStore(file.path).WriteValue(name, "Path", "/p");
+    EXPECT_EQ(NamesIn(file.path), std::vector<std::string>{name}) << name;
+    EXPECT_EQ(TIniStore(file.path).ReadValue(name, "Path", "(default)"), "/p") << name;
+  }
+}
+
+TEST(IniStore, ValuesSurviveARoundTrip) {
+  static const char* const kValues[] = {"/tmp/a b", "/tmp/trailing ", " leading", "\"quoted\"", "'x'", "\"", "x\t",
+                                        "", "=", ";", "a\"", "\xFF"};
+  for (const char* value : kValues) {
+    SettingsFile file;
+    TIniStore(file.path).WriteValue("A", "Path", value);
+    EXPECT_EQ(TIniStore(file.path).ReadValue("A", "Path", "(default)"), value) << "[" << value << "]";
+  }
+}
+
+TEST(IniStore, SemicolonNamesAreListedButNeverLookedUp) {
+  SettingsFile file;
+  TIniStore(file.path).WriteValue(";x", "Path", "1");
+  TIniStore(file.path).WriteValue(";x", "Path", "2");
+  EXPECT_EQ(ReadText(file.path), "[;x]\r\nPath=1\r\n\r\n[;x]\r\nPath=2\r\n");
+  EXPECT_EQ(NamesIn(file.path), (std::vector<std::string>{";x", ";x"}));
+  EXPECT_EQ(TIniStore(file.path).ReadValue(";x", "Path", "(default)"), "(default)");
+}
+
+TEST(IniStore, StoreHoldsWhatItWrote) {
+  // A key name that the text cannot carry reads back as the file says, within the same store.
+  SettingsFile file;
+  TIniStore store(file.path);
+  store.WriteValue("A", " Key ", "v");
+  EXPECT_EQ(ReadText(file.path), "[A]\r\n Key =v\r\n");
+  EXPECT_EQ(store.ReadValue("A", "Key", "(default)"), "v");
+  store.WriteValue("A", "Path", "p");
+  EXPECT_EQ(ReadText(file.path), "[A]\r\nKey=v\r\nPath=p\r\n");
+}
+
+static const struct {
+  const char* label;
+  const char* section;
+  const char* value;
+} kLineBreaks[] = {
+    {"LF in a value", "A", "/tmp/x\n[Evil]\nPath=/home"},
+    {"CR in a value", "A", "a\rb"},
+    {"LF in a name", "A\nB", "x"},
+    {"CR LF in a name", "A\r\n", "x"},
+};
+
+TEST(IniStore, LineBreaksAreRefusedAndNothingIsWritten) {
+  for (const auto& row : kLineBreaks) {
+    SettingsFile file;
+    WriteText(file.path, "[A]\nPath=old\n");
+    EXPECT_EQ(ErrorOf([&] { TIniStore(file.path).WriteValue(row.section, "Path", row.value); }),
+              Message("Line breaks cannot be stored in file", file.path))
+        << row.label;
+    EXPECT_EQ(ReadText(file.path), "[A]\nPath=old\n") << row.label;
+  }
+}
+
+TEST(IniStore, MissingFoldersAreCreated) {
+  TempDir dir;
+  std::string path = dir / "a/b/brisko.ini";
+  TIniStore(path).WriteValue("A", "Path", "x");
+  EXPECT_EQ(ReadText(path), "[A]\r\nPath=x\r\n");
+}
+
+TEST(IniStore, RelativePathIsWrittenInTheWorkingFolder) {
+  TempDir dir;
+  std::string previous(4096, '\0');
+  ASSERT_NE(getcwd(previous.data(), previous.size()), nullptr);
+  ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+  std::string error = ErrorOf([] { TIniStore("brisko.ini").WriteValue("A", "Path", "x"); });
+  ASSERT_EQ(chdir(previous.c_str()), 0);
+  EXPECT_EQ(error, kNoError);
+  EXPECT_EQ(ReadText(dir / "brisko.ini"), "[A]\r\nPath=x\r\n");
+}
+
+TEST(IniStore, PermissionsAreKept) {
+  SettingsFile file;
+  WriteText(file.path, "[A]\nPath=1\n");
+  ASSERT_EQ(chmod(file.path.c_str(), 0604), 0);
+  TIniStore(file.path).WriteValue("A", "Path", "2");
+  EXPECT_EQ(ModeOf(file.path), 0604u);
+  ClearSectionHeader(file.path, "A");
+  EXPECT_EQ(ModeOf(file.path), 0604u);
+}
+
+TEST(IniStore, NewFileTakesTheUmask) {
+  SettingsFile file;
+  mode_t previous = umask(027);
+  TIniStore(file.path).WriteValue("A", "Path", "1");
+  umask(previous);
+  EXPECT_EQ(ModeOf(file.path), 0640u);
+}
+
+TEST(IniStore, RootKeepsTheOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  SettingsFile file;
+  WriteText(file.path, "[A]\nPath=1\n");
+  ASSERT_EQ(chown(file.path.c_str(), 4242, 4343), 0);
+  TIniStore(file.path).WriteValue("A", "Path", "2");
+  struct stat st;
+  ASSERT_EQ(stat(file.path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 4242u);
+  EXPECT_EQ(st.st_gid, 4343u);
+}
+
+TEST(IniStore, UnreadableEntryFailsToOpen) {
+  // A FIFO is never opened (reading it would block), so it cannot be read even by root.
+  SettingsFile file;
+  ASSERT_EQ(mkfifo(file.path.c_str(), 0666), 0);
+  std::string expected = Message("Unable to open file", file.path);
+  EXPECT_EQ(ErrorOf([&] { TIniStore store(file.path); }), expected);
+  EXPECT_EQ(ErrorOf([&] { ClearSectionHeader(file.path, "A"); }), expected);
+  EXPECT_EQ(ErrorOf([&] { RemoveEntry(file.path, "A"); }), expected);
+}
+
+TEST(IniStore, ClearAndRemoveNeedTheFile) {
+  SettingsFile file;
+  std::string expected = Message("Unable to open file", file.path);
+  EXPECT_EQ(ErrorOf([&] { ClearSectionHeader(file.path, "A"); }), expected);
+  EXPECT_EQ(ErrorOf([&] { RemoveEntry(file.path, "A"); }), expected);
+  EXPECT_FALSE(Exists(file.path));
+}
+
+TEST(IniStore, FolderAtThePathReadsEmptyAndCannotBeWritten) {
+  SettingsFile file;
+  test::MakeFolder(file.path);
+  EXPECT_EQ(NamesIn(file.path), std::vector<std::string>{});
+  EXPECT_EQ(ErrorOf([&] { TIniStore(file.path).WriteValue("A", "Path", "x"); }),
+            Message("Unable to create file", file.path));
+  EXPECT_EQ(Snapshot(file.dir.Path()), (std::map<std::string, std::string>{{"brisko.ini", "dir"}}));
+}
+
+TEST(IniStore, FolderUnderARegularFileCannotBeCreated) {
+  TempDir dir;
+  WriteText(dir / "file", "x");
+  std::string path = dir / "file/sub/brisko.ini";
+  EXPECT_EQ(ErrorOf([&] { TIniStore(path).WriteValue("A", "Path", "x"); }),
+            Message("Could not create directory", dir / "file/sub"));
+  EXPECT_EQ(ReadText(dir / "file"), "x");
+}
+
+// Every way a rewrite can be interrupted, for every operation that writes: the old bytes stay,
+// the temporary file goes, and the user is told that the file could not be written.
+TEST(IniStore, InterruptedRewriteKeepsTheOldBytes) {
+  static const struct {
+    const char* label;
+    FsCall call;
+  } kFaults[] = {
+      {"no temporary file", FsCall::kCreateTempFileBeside},
+      {"disk full while writing", FsCall::kWriteFile},
+      {"flush failed", FsCall::kSyncFile},
+      {"close failed", FsCall::kCloseFile},
+      {"rename failed", FsCall::kReplaceFile},
+      {"file refused for writing", FsCall::kCanWriteFile},
+  };
+  static const struct {
+    const char* label;
+    Op op;
+  } kOps[] = {{"WriteValue", Op::kWrite}, {"DeleteValue", Op::kDelete}, {"ClearSectionHeader", Op::kClear},
+              {"RemoveEntry", Op::kRemove}};
+  const std::string old = "; hand made\n[Logs]\nPath=D:\\Logs\n[Cache]\nPath=E:\\Cache";
+  for (const auto& fault : kFaults) {
+    for (const auto& op : kOps) {
+      SettingsFile file;
+      WriteText(file.path, old);
+      FaultyFileSystem faulty;
+      faulty.FailOn(fault.call);
+      std::string error;
+      {
+        ScopedFileSystem use(faulty);
+        error = ErrorOf([&] { Apply(op.op, file.path, "Logs", "Path", "F:\\New"); });
+      }
+      std::string label = std::string(op.label) + ", " + fault.label;
+      EXPECT_EQ(error, Message("Unable to create file", file.path)) << label;
+      EXPECT_EQ(ReadText(file.path), old) << label;
+      EXPECT_EQ(Snapshot(file.dir.Path()).size(), 1u) << label << ": the temporary file must be gone";
+      for (const std::string& temp : faulty.TempFiles()) EXPECT_FALSE(Exists(temp)) << label << ": " << temp;
+    }
+  }
+}
+
+TEST(IniStore, FailedFolderCreationIsReported) {
+  TempDir dir;
+  FaultyFileSystem faulty;
+  faulty.FailOn(FsCall::kCreateFolders);
+  ScopedFileSystem use(faulty);
+  EXPECT_EQ(ErrorOf([&] { TIniStore(dir / "sub/brisko.ini").WriteValue("A", "Path", "x"); }),
+            Message("Could not create directory", dir / "sub"));
+}
+
+TEST(IniStore, FailedReadIsReported) {
+  SettingsFile file;
+  WriteText(file.path, "[A]\n");
+  FaultyFileSystem faulty;
+  faulty.FailOn(FsCall::kReadWholeFile);
+  ScopedFileSystem use(faulty);
+  EXPECT_EQ(ErrorOf([&] { TIniStore store(file.path); }), Message("Unable to open file", file.path));
+}
+
+// --- As an ordinary user, where permissions hold -----------------------------------------------
+
+TEST(IniStoreUnprivileged, UnreadableFileFailsToOpen) {
+  test::RequireOrdinaryUser();
+  SettingsFile file;
+  WriteText(file.path, "[A]\nPath=1\n");
+  ASSERT_EQ(chmod(file.path.c_str(), 0), 0);
+  std::string expected = Message("Unable to open file", file.path);
+  EXPECT_EQ(ErrorOf([&] { TIniStore store(file.path); }), expected);
+  EXPECT_EQ(ErrorOf([&] { ClearSectionHeader(file.path, "A"); }), expected);
+  EXPECT_EQ(ErrorOf([&] { RemoveEntry(file.path, "A"); }), expected);
+}
+
+TEST(IniStoreUnprivileged, ReadOnlyFileIsNotReplaced) {
+  test::RequireOrdinaryUser();
+  static const struct {
+    const char* label;
+    Op op;
+  } kOps[] = {{"WriteValue", Op::kWrite}, {"DeleteValue", Op::kDelete}, {"ClearSectionHeader", Op::kClear},
+              {"RemoveEntry", Op::kRemove}};
+  for (const auto& row : kOps) {
+    SettingsFile file;  // its folder is writable: a rename would go through
+    WriteText(file.path, "[A]\nPath=1\n");
+    ASSERT_EQ(chmod(file.path.c_str(), 0444), 0);
+    EXPECT_EQ(ErrorOf([&] { Apply(row.op, file.path, "A", "Path", "2"); }), Message("Unable to create file", file.path))
+        << row.label;
+    EXPECT_EQ(ReadText(file.path), "[A]\nPath=1\n") << row.label;
+    EXPECT_EQ(ModeOf(file.path), 0444u) << row.label;
+    EXPECT_EQ(Snapshot(file.dir.Path()).size(), 1u) << row.label;
+  }
+}
+
+TEST(IniStoreUnprivileged, ReadOnlyFolderTakesNoTemporaryFile) {
+  test::RequireOrdinaryUser();
+  SettingsFile file;
+  WriteText(file.path, "[A]\nPath=1\n");
+  std::string missing = file.dir / "missing.ini";
+  ASSERT_EQ(chmod(file.dir.Path().c_str(), 0555), 0);
+  EXPECT_EQ(ErrorOf([&] { TIniStore(file.path).WriteValue("A", "Path", "2"); }),
+            Message("Unable to create file", file.path));
+  EXPECT_EQ(ErrorOf([&] { TIniStore(missing).WriteValue("A", "Path", "2"); }),
+            Message("Unable to create file", missing));
+  EXPECT_EQ(ReadText(file.path), "[A]\nPath=1\n");
+  EXPECT_EQ(Snapshot(file.dir.Path()).size(), 1u);
+}
+
+TEST(IniStoreUnprivileged, FolderInAReadOnlyFolderCannotBeCreated) {
+  test::RequireOrdinaryUser();
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
+  EXPECT_EQ(ErrorOf([&] { TIniStore(dir / "sub/brisko.ini").WriteValue("A", "Path", "x"); }),
+            Message("Could not create directory", dir / "sub"));
+}
+
+// --- The settings file's place -----------------------------------------------------------------
+
+TEST(IniFileName, FollowsTheExecutable) {
+  const std::string longFolder = "/" + std::string(3000, 'a') + "/" + std::string(2000, 'b');
+  const std::string longName = "/opt/" + [] {
+    std::string s;
+    for (int i = 0; i < 3000; ++i) s += "\xC3\xA9";  // 3000 characters, 6000 bytes
+    return s;
+  }();
+  static const struct {
+    const char* label;
+    std::string executable;
+    std::string expected;
+  } kCases[] = {
+      {"the last extension is replaced", "/opt/brisko/my.tool", "/opt/brisko/my.ini"},
+      {"only the last one", "/opt/brisko/my.tool.exe", "/opt/brisko/my.tool.ini"},
+      {"no extension: .ini appended", "/opt/brisko/brisko", "/opt/brisko/brisko.ini"},
+      {"a dot in a folder name is no extension", "/opt/my.tools/brisko", "/opt/my.tools/brisko.ini"},
+      {"Windows path", "D:\\Tools\\Cleaner.exe", "D:\\Tools\\Cleaner.ini"},
+      {"a dot in a Windows folder name", "D:\\my.dir\\tool", "D:\\my.dir\\tool.ini"},
+      {"a bare name", "my.tool", "my.ini"},
+  };
+  for (const auto& row : kCases) EXPECT_EQ(IniFileNameFor(row.executable), row.expected) << row.label;
+  EXPECT_EQ(IniFileNameFor(longFolder + "/brisko.bin"), longFolder + "/brisko.ini") << "a long path is kept whole";
+  EXPECT_EQ(IniFileNameFor(longName), longName + ".ini") << "a long name is kept whole";
+}
+
+TEST(IniFileName, IsFixedFromTheRunningProgramAndCleared) {
+  InitializeIniFileName();
+  const std::string name = IniFileName();
+  FinalizeIniFileName();
+  const std::string suffix = "/brisko_engine_tests.ini";
+  ASSERT_GE(name.size(), suffix.size());
+  EXPECT_EQ(name.substr(name.size() - suffix.size()), suffix);
+  EXPECT_EQ(IniFileName(), "");
+}
+
+}  // namespace
+}  // namespace brisko
