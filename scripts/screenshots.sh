@@ -19,7 +19,7 @@ if [ -z "${BRISKO_SCREENSHOTS_DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build"
 fi
 
-fixture=$(mktemp -d)
+fixture=$(mktemp -d "${TMPDIR:-/tmp}/brisko-demo.XXXXXX")
 pid=""
 cleanup() {
   [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
