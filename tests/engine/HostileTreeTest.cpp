@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "BriskoUtils.h"
-#include "ForwardingFileSystem.h"
+#include "platform/ForwardingFileSystem.h"
 #include "TestSupport.h"
 
 namespace brisko {
@@ -34,10 +34,10 @@ void SwapForLink(const std::string& path, const std::string& target) {
 }
 
 // Runs `action` once, just before the walk opens the subfolder `name`.
-struct SwapBeforeOpen : test::ForwardingFileSystem {
+struct SwapBeforeOpen : platform::ForwardingFileSystem {
   SwapBeforeOpen(std::string watchedName, std::function<void()> swap)
       : name(std::move(watchedName)), action(std::move(swap)) {}
-  FolderHandle OpenSubfolder(FolderHandle parent, const char* entry) override {
+  platform::FolderHandle OpenSubfolder(platform::FolderHandle parent, const char* entry) override {
     if (!done && name == entry) {
       done = true;
       action();
@@ -54,7 +54,7 @@ TEST(HostileTree, FolderSwappedAfterListingBeforeOpeningIsNotSearched) {
   WriteFile(sentinel / "secret", 4096);
   WriteFile(dir / "loc/victim/mine", 1024);
   SwapBeforeOpen swap("victim", [&] { SwapForLink(dir / "loc/victim", sentinel.Path()); });
-  test::ScopedFileSystem scoped(swap);
+  platform::ScopedFileSystem scoped(swap);
   TJunkItem item;
   item.SetPath(dir / "loc");
   item.Analyze();
@@ -81,7 +81,7 @@ TEST(HostileTree, FolderSwappedWhileCleanRunsDoesNotRedirectIt) {
     ASSERT_EQ(item.Files().Count(), 2u);
     std::string path = std::string(row.swapped) == "victim" ? dir / "loc/victim" : dir / "loc/victim/inner";
     SwapBeforeOpen swap(row.swapped, [&] { SwapForLink(path, sentinel.Path()); });
-    test::ScopedFileSystem scoped(swap);
+    platform::ScopedFileSystem scoped(swap);
     item.Clean();
     EXPECT_TRUE(swap.done) << row.label;
     EXPECT_EQ(Snapshot(sentinel.Path()), before) << row.label;
@@ -94,9 +94,9 @@ TEST(HostileTree, FilesThatVanishOrAppearDuringTheRun) {
   WriteFile(dir / "loc/sub/stays", 2048);
   WriteFile(dir / "loc/sub/vanishes", 2048);
   // Right after a folder is listed, one listed file goes and an unlisted one comes.
-  struct Churn : test::ForwardingFileSystem {
+  struct Churn : platform::ForwardingFileSystem {
     std::string folder;
-    bool ListFolder(FolderHandle handle, platform::EntryList& out) override {
+    bool ListFolder(platform::FolderHandle handle, platform::EntryList& out) override {
       bool ok = ForwardingFileSystem::ListFolder(handle, out);
       bool listedSub = false;
       for (std::size_t i = 0; i < out.Count(); ++i) listedSub |= out.Name(i) == "vanishes";
@@ -109,7 +109,7 @@ TEST(HostileTree, FilesThatVanishOrAppearDuringTheRun) {
   } churn;
   churn.folder = dir / "loc/sub";
   {
-    test::ScopedFileSystem scoped(churn);
+    platform::ScopedFileSystem scoped(churn);
     TJunkItem item;
     item.SetPath(dir / "loc");
     item.Analyze();
@@ -284,7 +284,7 @@ TEST(HostileTreeUnprivileged, FolderThatBecomesUnreadableMidRun) {
   WriteFile(dir / "loc/c/file", 1024);
   SwapBeforeOpen lock("b", [&] { chmod((dir / "loc/b").c_str(), 0); });
   {
-    test::ScopedFileSystem scoped(lock);
+    platform::ScopedFileSystem scoped(lock);
     TJunkItem item;
     item.SetPath(dir / "loc");
     item.Analyze();

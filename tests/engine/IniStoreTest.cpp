@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "BriskoUtils.h"
-#include "FaultyFileSystem.h"
+#include "platform/FaultInjectingFileSystem.h"
 #include "TestSupport.h"
 
 namespace brisko {
 namespace {
 
 using test::Exists;
-using test::FaultyFileSystem;
-using test::FsCall;
+using platform::FaultInjectingFileSystem;
+using platform::FsCall;
 using test::ReadText;
-using test::ScopedFileSystem;
+using platform::ScopedFileSystem;
 using test::Snapshot;
 using test::TempDir;
 using test::WriteText;
@@ -401,12 +401,12 @@ TEST(IniStore, InterruptedRewriteKeepsTheOldBytes) {
     const char* label;
     FsCall call;
   } kFaults[] = {
-      {"no temporary file", FsCall::kCreateTempFileBeside},
-      {"disk full while writing", FsCall::kWriteFile},
-      {"flush failed", FsCall::kSyncFile},
-      {"close failed", FsCall::kCloseFile},
-      {"rename failed", FsCall::kReplaceFile},
-      {"file refused for writing", FsCall::kCanWriteFile},
+      {"no temporary file", platform::FsCall::kCreateTempFileBeside},
+      {"disk full while writing", platform::FsCall::kWriteFile},
+      {"flush failed", platform::FsCall::kSyncFile},
+      {"close failed", platform::FsCall::kCloseFile},
+      {"rename failed", platform::FsCall::kReplaceFile},
+      {"file refused for writing", platform::FsCall::kCanWriteFile},
   };
   static const struct {
     const char* label;
@@ -418,11 +418,11 @@ TEST(IniStore, InterruptedRewriteKeepsTheOldBytes) {
     for (const auto& op : kOps) {
       SettingsFile file;
       WriteText(file.path, old);
-      FaultyFileSystem faulty;
+      platform::FaultInjectingFileSystem faulty;
       faulty.FailOn(fault.call);
       std::string error;
       {
-        ScopedFileSystem use(faulty);
+        platform::ScopedFileSystem use(faulty);
         error = ErrorOf([&] { Apply(op.op, file.path, "Logs", "Path", "F:\\New"); });
       }
       std::string label = std::string(op.label) + ", " + fault.label;
@@ -436,9 +436,9 @@ TEST(IniStore, InterruptedRewriteKeepsTheOldBytes) {
 
 TEST(IniStore, FailedFolderCreationIsReported) {
   TempDir dir;
-  FaultyFileSystem faulty;
-  faulty.FailOn(FsCall::kCreateFolders);
-  ScopedFileSystem use(faulty);
+  platform::FaultInjectingFileSystem faulty;
+  faulty.FailOn(platform::FsCall::kCreateFolders);
+  platform::ScopedFileSystem use(faulty);
   EXPECT_EQ(ErrorOf([&] { TIniStore(dir / "sub/brisko.ini").WriteValue("A", "Path", "x"); }),
             Message("Could not create directory", dir / "sub"));
 }
@@ -446,9 +446,9 @@ TEST(IniStore, FailedFolderCreationIsReported) {
 TEST(IniStore, FailedReadIsReported) {
   SettingsFile file;
   WriteText(file.path, "[A]\n");
-  FaultyFileSystem faulty;
-  faulty.FailOn(FsCall::kReadWholeFile);
-  ScopedFileSystem use(faulty);
+  platform::FaultInjectingFileSystem faulty;
+  faulty.FailOn(platform::FsCall::kReadWholeFile);
+  platform::ScopedFileSystem use(faulty);
   EXPECT_EQ(ErrorOf([&] { TIniStore store(file.path); }), Message("Unable to open file", file.path));
 }
 

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "BriskoUtils.h"
-#include "ForwardingFileSystem.h"
+#include "platform/ForwardingFileSystem.h"
 #include "TestSupport.h"
 
 namespace brisko {
@@ -318,10 +318,10 @@ TEST(JunkItem, LocationFolderReplacedSinceAnalyzeIsNotCleaned) {
 TEST(JunkItem, NothingIsRemovedWhenTheFolderIsTheRootOfTheFileSystem) {
   // Analysing the real "/" would walk the whole machine: a file system that calls the test's
   // folder the root shows the refusal instead.
-  struct RootIsHere : test::ForwardingFileSystem {
-    bool IsRootFolder(FolderHandle) override { return true; }
+  struct RootIsHere : platform::ForwardingFileSystem {
+    bool IsRootFolder(platform::FolderHandle) override { return true; }
   } fs;
-  test::ScopedFileSystem scoped(fs);
+  platform::ScopedFileSystem scoped(fs);
   TempDir dir;
   WriteFile(dir / "a", 100);
   WriteFile(dir / "s/b", 100);

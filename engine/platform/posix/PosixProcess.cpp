@@ -22,7 +22,7 @@ bool NamesMatch(std::string_view entry, std::string_view name) {
 }
 
 // Icons are read from files of at most this size; a larger file is not read at all.
-constexpr std::size_t kIconFileLimit = 256u << 20;
+constexpr std::size_t kIconFileLimit = 64u << 20;
 
 }  // namespace
 
@@ -56,6 +56,8 @@ std::string PosixFileSystem::ExecutablePath() {
 }
 
 bool PosixFileSystem::ExtractFirstIcon(const std::string& path, Image& out) {
+  // Read, not mapped: a mapped file that another process shortens while we look at it would kill
+  // the program with SIGBUS. ReadWholeFile opens no FIFO or device.
   std::string bytes;
   if (ReadWholeFile(path, bytes, kIconFileLimit) != ReadResult::kRead) return false;
   return ReadFirstIcon(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), out);

@@ -1,35 +1,32 @@
-// A FileSystem that passes every call to another one (the native one by default). Tests derive
-// from it and override the calls they want to watch, fail or disturb, then install it with
-// ScopedFileSystem.
+// A FileSystem that passes every call to another one (the native one by default): the base of
+// file systems that watch, disturb or fail chosen calls, installed for a scope with
+// ScopedFileSystem. Tests use them to put faults and races where a real disk would not.
 #pragma once
 
 #include "platform/FileSystem.h"
 
-namespace brisko::test {
+namespace brisko::platform {
 
-class ForwardingFileSystem : public platform::FileSystem {
+class ForwardingFileSystem : public FileSystem {
  public:
-  explicit ForwardingFileSystem(platform::FileSystem& inner = platform::NativeFileSystem()) : inner_(inner) {}
-
-  using FolderHandle = platform::FolderHandle;
-  using FileHandle = platform::FileHandle;
+  explicit ForwardingFileSystem(FileSystem& inner = NativeFileSystem()) : inner_(inner) {}
 
   FolderHandle OpenFolder(const std::string& path) override { return inner_.OpenFolder(path); }
   FolderHandle OpenSubfolder(FolderHandle parent, const char* name) override { return inner_.OpenSubfolder(parent, name); }
   FolderHandle OpenParent(FolderHandle folder) override { return inner_.OpenParent(folder); }
   void CloseFolder(FolderHandle folder) override { inner_.CloseFolder(folder); }
-  bool ListFolder(FolderHandle folder, platform::EntryList& out) override { return inner_.ListFolder(folder, out); }
+  bool ListFolder(FolderHandle folder, EntryList& out) override { return inner_.ListFolder(folder, out); }
   std::optional<std::int64_t> ReadableFileSize(FolderHandle parent, const char* name) override {
     return inner_.ReadableFileSize(parent, name);
   }
-  std::optional<platform::FileIdentity> Identity(FolderHandle folder) override { return inner_.Identity(folder); }
+  std::optional<FileIdentity> Identity(FolderHandle folder) override { return inner_.Identity(folder); }
   bool IsRootFolder(FolderHandle folder) override { return inner_.IsRootFolder(folder); }
   bool DeleteEntry(FolderHandle parent, const char* name) override { return inner_.DeleteEntry(parent, name); }
   bool RemoveEmptyFolder(FolderHandle parent, const char* name) override { return inner_.RemoveEmptyFolder(parent, name); }
 
   bool IsExistingFile(const std::string& path) override { return inner_.IsExistingFile(path); }
   bool IsExistingFolder(const std::string& path) override { return inner_.IsExistingFolder(path); }
-  platform::ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::size_t limit) override {
+  ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::size_t limit) override {
     return inner_.ReadWholeFile(path, bytes, limit);
   }
   bool CreateFolders(const std::string& path) override { return inner_.CreateFolders(path); }
@@ -45,24 +42,24 @@ class ForwardingFileSystem : public platform::FileSystem {
 
   std::string GetEnv(std::string_view name) override { return inner_.GetEnv(name); }
   std::string ExecutablePath() override { return inner_.ExecutablePath(); }
-  bool ExtractFirstIcon(const std::string& path, platform::Image& out) override {
+  bool ExtractFirstIcon(const std::string& path, Image& out) override {
     return inner_.ExtractFirstIcon(path, out);
   }
 
  protected:
-  platform::FileSystem& inner_;
+  FileSystem& inner_;
 };
 
 // Installs a file system for the length of a scope.
 class ScopedFileSystem {
  public:
-  explicit ScopedFileSystem(platform::FileSystem& fs) : previous_(platform::Install(&fs)) {}
-  ~ScopedFileSystem() { platform::Install(previous_); }
+  explicit ScopedFileSystem(FileSystem& fs) : previous_(Install(&fs)) {}
+  ~ScopedFileSystem() { Install(previous_); }
   ScopedFileSystem(const ScopedFileSystem&) = delete;
   ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
 
  private:
-  platform::FileSystem* previous_;
+  FileSystem* previous_;
 };
 
-}  // namespace brisko::test
+}  // namespace brisko::platform
