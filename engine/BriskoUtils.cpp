@@ -477,7 +477,9 @@ void TBriskoObject::Analyze() {
 
 const std::string& IniFileName() { return iniFileName; }
 
-void InitializeIniFileName() { iniFileName = IniFileNameFor(Fs().ExecutablePath()); }
+void InitializeIniFileName() { InitializeIniFileName(Fs().ExecutablePath()); }
+
+void InitializeIniFileName(const std::string& executablePath) { iniFileName = IniFileNameFor(executablePath); }
 
 void FinalizeIniFileName() { iniFileName.clear(); }
 

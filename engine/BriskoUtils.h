@@ -219,6 +219,9 @@ class TBriskoObject {
 const std::string& IniFileName();
 // Fixes IniFileName from the running executable's path (IniFileNameFor).
 void InitializeIniFileName();
+// Fixes IniFileName as if the executable were at `executablePath`, so that a test can keep its
+// settings file in a folder of its own.
+void InitializeIniFileName(const std::string& executablePath);
 // Clears IniFileName, as the engine does when the program ends.
 void FinalizeIniFileName();
 // The settings file that belongs to an executable: its whole path with the last extension

@@ -11,7 +11,7 @@ set -eu
 packages_for() {
   case "$1" in
     build) echo "cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-base-dev-tools libgl-dev util-linux passwd" ;;
-    gui-tools) echo "xvfb xauth x11-apps imagemagick librsvg2-bin" ;;
+    gui-tools) echo "xvfb xauth x11-apps imagemagick librsvg2-bin xdotool" ;;
     fuzz) echo "clang libclang-rt-14-dev llvm" ;;
     windows) echo "mingw-w64 wine wine64" ;;
     package) echo "dpkg-dev file desktop-file-utils appstream" ;;

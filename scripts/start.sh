@@ -2,11 +2,18 @@
 # Installs what is missing, builds Brisko and starts it. Needs a display (X11 or Wayland).
 #
 #   scripts/start.sh [build folder]        default: build
+#
+# The settings file is the executable's name with ".ini": <build folder>/app/brisko.ini.
 set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build}
 
 scripts/install-deps.sh
 cmake -S . -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target brisko_engine
-echo "start.sh: built $(ls "$build"/engine/libbrisko_engine.a); the window comes with the program's first release."
+cmake --build "$build" --target brisko
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "start.sh: built $build/app/brisko, but there is no display to show it on." >&2
+  echo "start.sh: set DISPLAY, or try: xvfb-run $build/app/brisko" >&2
+  exit 1
+fi
+exec "$build/app/brisko"

@@ -1,0 +1,100 @@
+#!/bin/sh
+# Takes the screenshots in docs/: starts Brisko on a small made-up set of junk locations under a
+# virtual X server, clicks through it with xdotool and saves
+#   docs/main-window.png            the main window as it opens
+#   docs/main-window-analyzed.png   after Analyze, one line unticked and one selected
+#   docs/settings-window.png        the settings window with the custom locations
+#   docs/about-box.png              the About box
+#
+#   scripts/screenshots.sh [build folder]        default: build
+set -eu
+cd "$(dirname "$0")/.."
+build=${1:-build}
+
+if [ -z "${BRISKO_SCREENSHOTS_DISPLAY:-}" ]; then
+  scripts/install-deps.sh gui-tools
+  cmake -S . -B "$build" -G Ninja >/dev/null
+  cmake --build "$build" --target brisko
+  export BRISKO_SCREENSHOTS_DISPLAY=1
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build"
+fi
+
+fixture=$(mktemp -d "${TMPDIR:-/tmp}/brisko-demo.XXXXXX")
+pid=""
+cleanup() {
+  [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+  rm -rf "$fixture"
+}
+trap cleanup EXIT
+
+# A file of $2 bytes at $1.
+junk() {
+  mkdir -p "$(dirname "$1")"
+  head -c "$2" /dev/zero >"$1"
+}
+
+# The executable with its settings file beside it, a user profile and a Windows folder.
+mkdir -p "$fixture/bin"
+cp "$build/app/brisko" "$fixture/bin/brisko"
+printf '[Browser cache]\r\nPath=%s\r\n\r\n[Build leftovers]\r\nPath=%s\r\n' \
+  "$fixture/junk/browser-cache" "$fixture/junk/build" >"$fixture/bin/brisko.ini"
+junk "$fixture/junk/browser-cache/a1" 350000
+junk "$fixture/junk/browser-cache/b2/c3" 1200000
+junk "$fixture/junk/build/main.o" 81920
+junk "$fixture/profile/Recent/report.lnk" 2048
+junk "$fixture/profile/Recent/notes.lnk" 3072
+junk "$fixture/profile/Local Settings/Temporary Internet Files/index.dat" 4500000
+junk "$fixture/windows/Temp/setup.log" 60000
+junk "$fixture/windows/Temp2/cab/data.cab" 700000
+junk "$fixture/windows/System/keep.dll" 100000
+export UserProfile="$fixture/profile" WINDIR="$fixture/windows"
+
+# Waits for a visible window whose title matches $1 and prints its id.
+window() {
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+    if [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "screenshots.sh: no window \"$1\" appeared" >&2
+  return 1
+}
+
+# Clicks at x, y inside window $1.
+click() {
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+shoot() {
+  sleep 0.5  # let the last repaint reach the screen
+  import -window "$1" "docs/$2"
+  echo "screenshots.sh: docs/$2"
+}
+
+mkdir -p docs
+"$fixture/bin/brisko" &
+pid=$!
+
+main=$(window '^Brisko$')
+shoot "$main" main-window.png
+
+click "$main" 53 23            # Analyze
+main=$(window '^Brisko 2.0$')
+click "$main" 128 $((48 + 2 + 32 + 16))    # untick the second line in its tick square
+click "$main" 300 $((48 + 2 + 3 * 32 + 16))  # select the fourth line
+shoot "$main" main-window-analyzed.png
+
+click "$main" 53 295           # Settings
+settings=$(window '^Settings$')
+click "$settings" 100 75       # select the first row
+shoot "$settings" settings-window.png
+xdotool mousemove --window "$settings" 200 200 key Escape
+
+main=$(window '^Brisko 2.0$')
+click "$main" 53 329           # About
+about=$(window '^Information$')
+shoot "$about" about-box.png
+xdotool mousemove --window "$about" 20 20 key Return

@@ -1,0 +1,136 @@
+#include "UiTestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include "BriskoUtils.h"
+#include "CheckListBox.h"
+#include "MainFormU.h"
+#include "SettingsFormU.h"
+
+namespace brisko::ui::test {
+
+TScriptedDialogs::TScriptedDialogs() : previous_(InstallDialogs(this)) {}
+
+TScriptedDialogs::~TScriptedDialogs() { InstallDialogs(previous_); }
+
+TAnswer TScriptedDialogs::Next() {
+  if (answers.empty()) {
+    ++unanswered;
+    return {};
+  }
+  TAnswer answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+
+TTextAnswer TScriptedDialogs::InputText(QWidget*, const QString& title, const QString& prompt,
+                                        const QString& initialText) {
+  asked.push_back({"InputText", title, prompt, initialText, {}});
+  TAnswer answer = Next();
+  return {answer.ok, answer.text};
+}
+
+TFolderAnswer TScriptedDialogs::ChooseFolder(QWidget*, const QString& title, const QString& initialFolder) {
+  asked.push_back({"ChooseFolder", title, {}, initialFolder, {}});
+  TAnswer answer = Next();
+  return {answer.ok, answer.text};
+}
+
+bool TScriptedDialogs::Confirm(QWidget*, const QString& title, const QString& text) {
+  asked.push_back({"Confirm", title, text, {}, {}});
+  return Next().ok;
+}
+
+void TScriptedDialogs::Information(QWidget*, const QString& title, const QString& text, const QPixmap& icon) {
+  asked.push_back({"Information", title, text, {}, icon.size()});
+}
+
+void TScriptedDialogs::Critical(QWidget*, const QString& text) {
+  asked.push_back({"Critical", QString::fromLatin1(kErrorTitle), text, {}, {}});
+}
+
+TUiFixture::TUiFixture() : oldProfile_(qgetenv("UserProfile")), oldWindows_(qgetenv("WINDIR")) {
+  QDir().mkpath(Profile());
+  QDir().mkpath(Windows());
+  qputenv("UserProfile", QFile::encodeName(Profile()));
+  qputenv("WINDIR", QFile::encodeName(Windows()));
+  brisko::InitializeIniFileName(QFile::encodeName(Root() + "/brisko").toStdString());
+}
+
+TUiFixture::~TUiFixture() {
+  DestroyWindows();
+  brisko::FinalizeIniFileName();
+  qputenv("UserProfile", oldProfile_);
+  qputenv("WINDIR", oldWindows_);
+}
+
+QString TUiFixture::IniPath() const { return QFile::decodeName(QByteArray::fromStdString(brisko::IniFileName())); }
+
+void TUiFixture::WriteFile(const QString& relative, qint64 size) const {
+  QString path = Root() + "/" + relative;
+  QDir().mkpath(QFileInfo(path).path());
+  QFile file(path);
+  QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+  file.write(QByteArray(size, 'x'));
+}
+
+void TUiFixture::MakeFolder(const QString& relative) const { QDir().mkpath(Root() + "/" + relative); }
+
+bool TUiFixture::Exists(const QString& relative) const { return QFileInfo::exists(Root() + "/" + relative); }
+
+void TUiFixture::WriteIni(const QByteArray& bytes) const {
+  QFile file(IniPath());
+  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(bytes);
+}
+
+QByteArray TUiFixture::ReadIni() const {
+  QFile file(IniPath());
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool TUiFixture::IniExists() const { return QFileInfo::exists(IniPath()); }
+
+void TUiFixture::CreateWindows() {
+  main_ = std::make_unique<TMainForm>();
+  settings_ = std::make_unique<TSettingsForm>();
+}
+
+void TUiFixture::StartProgram() {
+  CreateWindows();
+  main_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+}
+
+void TUiFixture::DestroyWindows() {
+  settings_.reset();
+  main_.reset();
+}
+
+TMainForm& TUiFixture::Main() const { return *main_; }
+TSettingsForm& TUiFixture::Settings() const { return *settings_; }
+
+QPushButton& TUiFixture::Button(const char* name) const { return *main_->findChild<QPushButton*>(name); }
+QLabel& TUiFixture::Label() const { return *main_->findChild<QLabel*>("lblCurrentItem"); }
+QProgressBar& TUiFixture::Progress() const { return *main_->findChild<QProgressBar*>("ProgressBar1"); }
+TCheckListBox& TUiFixture::List() const { return *main_->findChild<TCheckListBox*>("chkJunkItems"); }
+
+QStringList TUiFixture::Lines() const {
+  QStringList lines;
+  for (int i = 0; i < List().count(); ++i) lines << List().item(i)->text();
+  return lines;
+}
+
+std::vector<bool> TUiFixture::Ticks() const {
+  std::vector<bool> ticks;
+  for (int i = 0; i < List().count(); ++i) ticks.push_back(List().Checked(i));
+  return ticks;
+}
+
+}  // namespace brisko::ui::test

@@ -1,0 +1,112 @@
+// What the window tests share: a dialogs layer answered from a script, and a fixture that gives
+// each test its own settings file, user profile and Windows folder, and the program's two windows.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include "CheckListBox.h"
+#include "Dialogs.h"
+
+class TMainForm;
+class TSettingsForm;
+class QPushButton;
+class QLabel;
+class QProgressBar;
+
+namespace brisko::ui::test {
+
+// One dialog that a window showed.
+struct TAsked {
+  QString kind;  // "InputText", "ChooseFolder", "Confirm", "Information" or "Critical"
+  QString title;
+  QString text;     // the prompt or message
+  QString initial;  // the initial text or folder
+  QSize iconSize;   // the Information box's icon
+  friend bool operator==(const TAsked&, const TAsked&) = default;
+};
+
+// The user's answer to the next dialog that asks something: ok false is Cancel or No.
+struct TAnswer {
+  bool ok = false;
+  QString text;  // the text typed or the folder chosen
+};
+
+// Records every dialog and answers from a queue; installed while it exists. A question asked
+// with the queue empty is answered with Cancel and counted in `unanswered`.
+class TScriptedDialogs final : public IDialogs {
+ public:
+  TScriptedDialogs();
+  ~TScriptedDialogs() override;
+
+  TTextAnswer InputText(QWidget* parent, const QString& title, const QString& prompt,
+                        const QString& initialText) override;
+  TFolderAnswer ChooseFolder(QWidget* parent, const QString& title, const QString& initialFolder) override;
+  bool Confirm(QWidget* parent, const QString& title, const QString& text) override;
+  void Information(QWidget* parent, const QString& title, const QString& text, const QPixmap& icon) override;
+  void Critical(QWidget* parent, const QString& text) override;
+
+  std::deque<TAnswer> answers;
+  std::vector<TAsked> asked;
+  int unanswered = 0;
+
+ private:
+  TAnswer Next();
+  IDialogs* previous_;
+};
+
+// A temporary folder holding the settings file (its place fixed through IniFileName), a user
+// profile ("UserProfile") and a Windows folder ("WINDIR"). Creates the two windows on request and
+// frees them, settings window first, when it ends. Every dialog goes to `dialogs` meanwhile, so
+// that no test ever waits for a user.
+class TUiFixture {
+ public:
+  TUiFixture();
+  ~TUiFixture();
+
+  TScriptedDialogs dialogs;
+
+  QString Root() const { return dir_.path(); }
+  QString Profile() const { return Root() + "/profile"; }
+  QString Windows() const { return Root() + "/windows"; }
+  QString IniPath() const;
+
+  // Writes `size` bytes to the file at `relative` under Root(), creating folders.
+  void WriteFile(const QString& relative, qint64 size) const;
+  void MakeFolder(const QString& relative) const;
+  bool Exists(const QString& relative) const;
+  void WriteIni(const QByteArray& bytes) const;
+  // The settings file's bytes; an empty array when it does not exist.
+  QByteArray ReadIni() const;
+  bool IniExists() const;
+
+  // Creates the main window, then the hidden settings window, as the program does.
+  void CreateWindows();
+  // CreateWindows, then shows the main window (running its first show) and waits until it is.
+  void StartProgram();
+  void DestroyWindows();
+
+  TMainForm& Main() const;
+  TSettingsForm& Settings() const;
+  QPushButton& Button(const char* name) const;
+  QLabel& Label() const;
+  QProgressBar& Progress() const;
+  TCheckListBox& List() const;
+  QStringList Lines() const;
+  std::vector<bool> Ticks() const;
+
+ private:
+  QTemporaryDir dir_;
+  QByteArray oldProfile_;
+  QByteArray oldWindows_;
+  std::unique_ptr<TMainForm> main_;
+  std::unique_ptr<TSettingsForm> settings_;
+};
+
+}  // namespace brisko::ui::test

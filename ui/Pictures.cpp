@@ -1,0 +1,23 @@
+#include "Pictures.h"
+
+#include <QString>
+
+// Outside any namespace: Qt's resource registration names a function of the global namespace.
+static void RegisterPictures() { Q_INIT_RESOURCE(pictures); }
+
+namespace brisko::ui {
+
+void InitPictures() {
+  static const bool registered = (RegisterPictures(), true);
+  (void)registered;
+}
+
+QIcon ApplicationIcon() {
+  InitPictures();
+  QIcon icon;
+  for (int size : {16, 32, 48, 128})
+    icon.addFile(QStringLiteral(":/pictures/brisko-%1.png").arg(size), QSize(size, size));
+  return icon;
+}
+
+}  // namespace brisko::ui
