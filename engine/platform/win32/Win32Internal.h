@@ -1,0 +1,83 @@
+// Helpers shared by the Windows FileSystem's parts: paths in their long form, handles that close
+// themselves, and entries opened relative to an open folder.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// The seam's FileSystem::ReplaceFile, not the ANSI or wide call that <windows.h> names so.
+#undef ReplaceFile
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/FileSystem.h"
+
+namespace brisko::platform::win32 {
+
+// The "\\?\" form of a full or relative path (made full first, "/" read as "\"), which the wide
+// calls take at any length. Device paths ("\\.\...", and the DOS device names that a full path
+// turns into one) are left as they are; callers that read files refuse anything but a disk file.
+// nullopt for an empty path or text that names nothing (Win32Text.h).
+std::optional<std::wstring> LongPath(std::string_view path);
+
+// How many leading characters of a "\\?\" path name its root, with the "\" that ends it:
+// "\\?\C:\", "\\?\UNC\server\share\", "\\?\Volume{...}\". 0 for any other form.
+std::size_t RootLength(std::wstring_view longPath);
+
+// The folder path of a full path from GetFinalPathNameByHandleW or LongPath; nullopt for a root.
+std::optional<std::wstring> ParentPath(std::wstring_view longPath);
+
+// The full path of an open file or folder in its "\\?\" form; empty on failure.
+std::wstring FinalPath(HANDLE handle);
+
+// A handle closed when it goes out of scope.
+class Handle {
+ public:
+  explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
+  ~Handle() { Reset(); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE Get() const { return handle_; }
+  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+  HANDLE Release() {
+    HANDLE h = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return h;
+  }
+  void Reset(HANDLE handle = INVALID_HANDLE_VALUE) {
+    if (IsOpen()) CloseHandle(handle_);
+    handle_ = handle;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+inline HANDLE AsHandle(std::intptr_t value) { return reinterpret_cast<HANDLE>(value); }
+inline std::intptr_t FromHandle(HANDLE handle) { return reinterpret_cast<std::intptr_t>(handle); }
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// How an entry is opened relative to its folder.
+struct RelativeOpen {
+  ACCESS_MASK access;
+  bool folderOnly = false;     // refuse anything but a folder
+  bool fileOnly = false;       // refuse a folder
+  bool reparsePoint = false;   // open a reparse point itself, never what it points to
+};
+
+// Opens the entry `name` (one name, no delimiter, not "." or "..") of the open folder `parent`
+// with every kind of sharing, through NtCreateFile with the folder as its root. INVALID_HANDLE_VALUE
+// on failure, with the last error set.
+HANDLE OpenRelative(HANDLE parent, const char* name, const RelativeOpen& how);
+
+// The attributes of an open file or folder (FILE_ATTRIBUTE_*); nullopt on failure.
+std::optional<DWORD> AttributesOf(HANDLE handle);
+
+}  // namespace brisko::platform::win32
