@@ -1,6 +1,8 @@
 // The icon reader (.ico files, PNG images, Windows executables), the 32 x 32 icon bitmap, and a
 // junk location's icon as its icon source sets it.
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <climits>
 #include <cstring>
@@ -39,9 +41,7 @@ void ExpectSentinel(const Image& image, const std::string& label) {
 }
 
 void WriteBytes(const std::string& path, const ByteVector& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(out.good()) << path;
+  test::WriteText(path, std::string(bytes.begin(), bytes.end()));
 }
 
 Image Solid(int width, int height, std::uint32_t argb) {
@@ -545,8 +545,9 @@ TEST(IconReader, RefusesDamagedExecutables) {
 TEST(IconReader, RefusesFilesThatAreNoIcons) {
   ByteVector elf = {0x7F, 'E', 'L', 'F', 2, 1, 1, 0};
   elf.resize(64, 0);
-  std::ifstream self("/proc/self/exe", std::ios::binary);
-  ByteVector program((std::istreambuf_iterator<char>(self)), {});
+  std::string self = test::ReadText(platform::Fs().ExecutablePath());
+  ByteVector program(self.begin(), self.end());
+  ASSERT_FALSE(program.empty());
   std::string text = "[Junk]\nPath=/tmp\n";
   const struct {
     const char* label;
@@ -743,7 +744,7 @@ TEST(JunkItemIcon, IconSourceDrawsTheFilesIconOverTheProgramIcon) {
   test::WriteText(dir / "notes.txt", "not an icon");
   test::WriteText(dir / "empty.ico", "");
   test::MakeFolder(dir / "folder.ico");
-  std::filesystem::copy_file("/proc/self/exe", dir / "program");
+  test::WriteText(dir / "program", test::ReadText(platform::Fs().ExecutablePath()));
 
   const struct {
     const char* label;
@@ -756,7 +757,7 @@ TEST(JunkItemIcon, IconSourceDrawsTheFilesIconOverTheProgramIcon) {
       {"a folder", "folder.ico", false, 0},
       {"a missing file", "missing.ico", false, 0},
       {"nothing", "", false, 0},
-      {"an ELF program", "program", false, 0},
+      {"this test program, which holds no icon", "program", false, 0},
       {"a text file", "notes.txt", false, 0},
       {"an empty file", "empty.ico", false, 0},
   };
@@ -776,6 +777,7 @@ TEST(JunkItemIcon, IconSourceDrawsTheFilesIconOverTheProgramIcon) {
   EXPECT_EQ(item.Icon().Pixel(16, 16), programIcon.Pixel(16, 16)) << "the program's icon shows through the ring";
 }
 
+#ifndef _WIN32
 TEST(IconFile, NeverBlocksOnOrReadsSpecialFiles) {
   test::TempDir dir;
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
@@ -786,6 +788,7 @@ TEST(IconFile, NeverBlocksOnOrReadsSpecialFiles) {
     ExpectSentinel(image, path);
   }
 }
+#endif
 
 }  // namespace
 }  // namespace brisko

@@ -1,14 +1,14 @@
+// The settings file's format, its operations and its place, on any platform;
+// IniStorePosixTest.cpp holds what depends on POSIX modes, owners and special files.
 #include "IniStore.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "BriskoUtils.h"
+#include "IniStoreTestSupport.h"
 #include "platform/FaultInjectingFileSystem.h"
-#include "TestSupport.h"
 
 namespace brisko {
 namespace {
@@ -21,49 +21,13 @@ using platform::ScopedFileSystem;
 using test::Snapshot;
 using test::TempDir;
 using test::WriteText;
-
-constexpr const char* kNoError = "(no error)";
-
-// The message of the EIniStoreError that `operation` throws, or kNoError.
-template <class Operation>
-std::string ErrorOf(Operation&& operation) {
-  try {
-    operation();
-  } catch (const EIniStoreError& e) {
-    return e.what();
-  }
-  return kNoError;
-}
-
-std::string Message(const std::string& text, const std::string& path) { return text + " \"" + path + "\""; }
-
-unsigned ModeOf(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
-std::vector<std::string> NamesIn(const std::string& fileName) {
-  std::vector<std::string> names{"(not replaced)"};
-  TIniStore(fileName).ReadSectionNames(names);
-  return names;
-}
-
-// A settings file's path in a fresh folder; the file itself is made by each test.
-struct SettingsFile {
-  TempDir dir;
-  std::string path = dir / "brisko.ini";
-};
-
-enum class Op { kWrite, kDelete, kClear, kRemove };
-
-void Apply(Op op, const std::string& path, const char* name, const char* key, const char* value) {
-  switch (op) {
-    case Op::kWrite: TIniStore(path).WriteValue(name, key, value); break;
-    case Op::kDelete: TIniStore(path).DeleteValue(name, key); break;
-    case Op::kClear: ClearSectionHeader(path, name); break;
-    case Op::kRemove: RemoveEntry(path, name); break;
-  }
-}
+using test::ErrorOf;
+using test::kNoError;
+using test::Message;
+using test::NamesIn;
+using test::SettingsFile;
+using test::Op;
+using test::Apply;
 
 // The file's bytes before and after one operation. A null `before` means no file; a null `after`
 // means that there must still be none.
@@ -319,53 +283,12 @@ TEST(IniStore, MissingFoldersAreCreated) {
 
 TEST(IniStore, RelativePathIsWrittenInTheWorkingFolder) {
   TempDir dir;
-  std::string previous(4096, '\0');
-  ASSERT_NE(getcwd(previous.data(), previous.size()), nullptr);
-  ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path());
   std::string error = ErrorOf([] { TIniStore("brisko.ini").WriteValue("A", "Path", "x"); });
-  ASSERT_EQ(chdir(previous.c_str()), 0);
+  std::filesystem::current_path(previous);
   EXPECT_EQ(error, kNoError);
   EXPECT_EQ(ReadText(dir / "brisko.ini"), "[A]\r\nPath=x\r\n");
-}
-
-TEST(IniStore, PermissionsAreKept) {
-  SettingsFile file;
-  WriteText(file.path, "[A]\nPath=1\n");
-  ASSERT_EQ(chmod(file.path.c_str(), 0604), 0);
-  TIniStore(file.path).WriteValue("A", "Path", "2");
-  EXPECT_EQ(ModeOf(file.path), 0604u);
-  ClearSectionHeader(file.path, "A");
-  EXPECT_EQ(ModeOf(file.path), 0604u);
-}
-
-TEST(IniStore, NewFileTakesTheUmask) {
-  SettingsFile file;
-  mode_t previous = umask(027);
-  TIniStore(file.path).WriteValue("A", "Path", "1");
-  umask(previous);
-  EXPECT_EQ(ModeOf(file.path), 0640u);
-}
-
-TEST(IniStore, RootKeepsTheOwner) {
-  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
-  SettingsFile file;
-  WriteText(file.path, "[A]\nPath=1\n");
-  ASSERT_EQ(chown(file.path.c_str(), 4242, 4343), 0);
-  TIniStore(file.path).WriteValue("A", "Path", "2");
-  struct stat st;
-  ASSERT_EQ(stat(file.path.c_str(), &st), 0);
-  EXPECT_EQ(st.st_uid, 4242u);
-  EXPECT_EQ(st.st_gid, 4343u);
-}
-
-TEST(IniStore, UnreadableEntryFailsToOpen) {
-  // A FIFO is never opened (reading it would block), so it cannot be read even by root.
-  SettingsFile file;
-  ASSERT_EQ(mkfifo(file.path.c_str(), 0666), 0);
-  std::string expected = Message("Unable to open file", file.path);
-  EXPECT_EQ(ErrorOf([&] { TIniStore store(file.path); }), expected);
-  EXPECT_EQ(ErrorOf([&] { ClearSectionHeader(file.path, "A"); }), expected);
-  EXPECT_EQ(ErrorOf([&] { RemoveEntry(file.path, "A"); }), expected);
 }
 
 TEST(IniStore, ClearAndRemoveNeedTheFile) {
@@ -452,60 +375,6 @@ TEST(IniStore, FailedReadIsReported) {
   EXPECT_EQ(ErrorOf([&] { TIniStore store(file.path); }), Message("Unable to open file", file.path));
 }
 
-// --- As an ordinary user, where permissions hold -----------------------------------------------
-
-TEST(IniStoreUnprivileged, UnreadableFileFailsToOpen) {
-  test::RequireOrdinaryUser();
-  SettingsFile file;
-  WriteText(file.path, "[A]\nPath=1\n");
-  ASSERT_EQ(chmod(file.path.c_str(), 0), 0);
-  std::string expected = Message("Unable to open file", file.path);
-  EXPECT_EQ(ErrorOf([&] { TIniStore store(file.path); }), expected);
-  EXPECT_EQ(ErrorOf([&] { ClearSectionHeader(file.path, "A"); }), expected);
-  EXPECT_EQ(ErrorOf([&] { RemoveEntry(file.path, "A"); }), expected);
-}
-
-TEST(IniStoreUnprivileged, ReadOnlyFileIsNotReplaced) {
-  test::RequireOrdinaryUser();
-  static const struct {
-    const char* label;
-    Op op;
-  } kOps[] = {{"WriteValue", Op::kWrite}, {"DeleteValue", Op::kDelete}, {"ClearSectionHeader", Op::kClear},
-              {"RemoveEntry", Op::kRemove}};
-  for (const auto& row : kOps) {
-    SettingsFile file;  // its folder is writable: a rename would go through
-    WriteText(file.path, "[A]\nPath=1\n");
-    ASSERT_EQ(chmod(file.path.c_str(), 0444), 0);
-    EXPECT_EQ(ErrorOf([&] { Apply(row.op, file.path, "A", "Path", "2"); }), Message("Unable to create file", file.path))
-        << row.label;
-    EXPECT_EQ(ReadText(file.path), "[A]\nPath=1\n") << row.label;
-    EXPECT_EQ(ModeOf(file.path), 0444u) << row.label;
-    EXPECT_EQ(Snapshot(file.dir.Path()).size(), 1u) << row.label;
-  }
-}
-
-TEST(IniStoreUnprivileged, ReadOnlyFolderTakesNoTemporaryFile) {
-  test::RequireOrdinaryUser();
-  SettingsFile file;
-  WriteText(file.path, "[A]\nPath=1\n");
-  std::string missing = file.dir / "missing.ini";
-  ASSERT_EQ(chmod(file.dir.Path().c_str(), 0555), 0);
-  EXPECT_EQ(ErrorOf([&] { TIniStore(file.path).WriteValue("A", "Path", "2"); }),
-            Message("Unable to create file", file.path));
-  EXPECT_EQ(ErrorOf([&] { TIniStore(missing).WriteValue("A", "Path", "2"); }),
-            Message("Unable to create file", missing));
-  EXPECT_EQ(ReadText(file.path), "[A]\nPath=1\n");
-  EXPECT_EQ(Snapshot(file.dir.Path()).size(), 1u);
-}
-
-TEST(IniStoreUnprivileged, FolderInAReadOnlyFolderCannotBeCreated) {
-  test::RequireOrdinaryUser();
-  TempDir dir;
-  ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
-  EXPECT_EQ(ErrorOf([&] { TIniStore(dir / "sub/brisko.ini").WriteValue("A", "Path", "x"); }),
-            Message("Could not create directory", dir / "sub"));
-}
-
 // --- The settings file's place -----------------------------------------------------------------
 
 TEST(IniFileName, FollowsTheExecutable) {
@@ -537,7 +406,7 @@ TEST(IniFileName, IsFixedFromTheRunningProgramAndCleared) {
   InitializeIniFileName();
   const std::string name = IniFileName();
   FinalizeIniFileName();
-  const std::string suffix = "/brisko_engine_tests.ini";
+  const std::string suffix = test::kSep + "brisko_engine_tests.ini";
   ASSERT_GE(name.size(), suffix.size());
   EXPECT_EQ(name.substr(name.size() - suffix.size()), suffix);
   EXPECT_EQ(IniFileName(), "");

@@ -1,6 +1,5 @@
-#include <sys/stat.h>
-#include <unistd.h>
-
+// A junk location's Analyze and Clean on any platform. JunkItemPosixTest.cpp and Win32Test.cpp
+// hold what needs links, permissions or attributes of one system.
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -14,26 +13,11 @@ namespace {
 
 using test::Exists;
 using test::MakeFolder;
-using test::MakeLink;
+using test::Recorded;
 using test::Snapshot;
+using test::Sorted;
 using test::TempDir;
 using test::WriteFile;
-
-std::vector<std::string> Sorted(std::vector<std::string> v) {
-  std::sort(v.begin(), v.end());
-  return v;
-}
-
-// An item on `path` whose handler records every report.
-struct Recorded {
-  explicit Recorded(const std::string& path, const std::string& filter = "") {
-    item.SetPath(path);
-    item.Filter = filter;
-    item.SetOnJunkFound([this](const std::string& p) { reports.push_back(p); });
-  }
-  TJunkItem item;
-  std::vector<std::string> reports;
-};
 
 TEST(JunkItem, NewItemIsEmptyWithTheProgramIcon) {
   TJunkItem item;
@@ -95,25 +79,10 @@ TEST(JunkItem, ATrailingDelimiterGivesNoDoubleDelimiter) {
   TempDir dir;
   WriteFile(dir / "sub/f", 1);
   WriteFile(dir / "g", 1);
-  Recorded r(dir.Path() + "/");
+  Recorded r(dir.Path() + test::kSep);
   r.item.Analyze();
   EXPECT_EQ(Sorted(r.item.Files().ToVector()), Sorted({dir / "g", dir / "sub/f"}));
   EXPECT_EQ(r.item.Folders().ToVector(), std::vector<std::string>{dir / "sub"});
-}
-
-TEST(JunkItem, HiddenSubfolderIsNotSearchedButIsRemovedWhole) {
-  TempDir dir;
-  WriteFile(dir / ".cache/inside", 4096);
-  WriteFile(dir / ".cache/deeper/more", 4096);
-  WriteFile(dir / ".visible-hidden-file", 2048);
-  Recorded r(dir.Path());
-  r.item.Analyze();
-  EXPECT_EQ(r.item.Files().ToVector(), std::vector<std::string>{dir / ".visible-hidden-file"});
-  EXPECT_EQ(r.item.SizeKB(), 2);
-  EXPECT_EQ(r.item.Folders().ToVector(), std::vector<std::string>{dir / ".cache"});
-  r.item.Clean();
-  EXPECT_TRUE(Snapshot(dir.Path()).empty());
-  EXPECT_TRUE(Exists(dir.Path())) << "the location's folder itself stays";
 }
 
 TEST(JunkItem, PathWithoutDelimiterDoesNotReachTheFolderBesideIt) {
@@ -134,7 +103,7 @@ TEST(JunkItem, FilterMatchesSubfoldersBeginningWithItIgnoringCase) {
   for (const char* name : {"Temp", "TEMP2", "Temporary", "MyTemp", "System32", "Te"})
     WriteFile(dir / (std::string(name) + "/file"), 1024);
   WriteFile(dir / "Tempfile-not-a-folder", 1024);
-  Recorded r(dir.Path() + "/", "Temp");
+  Recorded r(dir.Path() + test::kSep, "Temp");
   r.item.Analyze();
   EXPECT_EQ(Sorted(r.item.Folders().ToVector()), Sorted({dir / "Temp", dir / "TEMP2", dir / "Temporary"}));
   EXPECT_EQ(Sorted(r.item.Files().ToVector()),
@@ -151,7 +120,7 @@ TEST(JunkItem, FilterMatchesSubfoldersBeginningWithItIgnoringCase) {
 TEST(JunkItem, FilterWithoutMatchesLeavesEverythingEmpty) {
   TempDir dir;
   WriteFile(dir / "Other/file", 5000);
-  Recorded r(dir.Path() + "/", "Temp");
+  Recorded r(dir.Path() + test::kSep, "Temp");
   r.item.Analyze();
   EXPECT_TRUE(r.item.Files().Empty());
   EXPECT_TRUE(r.item.Folders().Empty());
@@ -177,8 +146,8 @@ TEST(JunkItem, MissingOrEmptyPathListsNothingAndCleansNothing) {
   TempDir dir;
   WriteFile(dir / "stay", 10);
   // Run from inside a folder with files: an empty path must not mean the current one.
-  std::string before = std::filesystem::current_path();
-  ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path());
   for (const std::string& path : {std::string(), dir / "missing"}) {
     Recorded r(path);
     r.item.Analyze();
@@ -187,7 +156,7 @@ TEST(JunkItem, MissingOrEmptyPathListsNothingAndCleansNothing) {
     EXPECT_EQ(r.item.SizeKB(), 0) << path;
     r.item.Clean();
   }
-  ASSERT_EQ(chdir(before.c_str()), 0);
+  std::filesystem::current_path(before);
   EXPECT_TRUE(Exists(dir / "stay"));
 }
 
@@ -255,66 +224,6 @@ TEST(JunkItem, AHandlerThatThrowsDuringCleanEndsItAndPassesOn) {
   EXPECT_FALSE(r.item.Busy());
 }
 
-TEST(JunkItem, LinkInsideTheLocationIsRemovedAsALink) {
-  TempDir dir, sentinel;
-  WriteFile(sentinel / "precious", 8192);
-  WriteFile(sentinel / "sub/precious", 8192);
-  const auto before = Snapshot(sentinel.Path());
-  MakeFolder(dir / "loc");
-  MakeLink(sentinel.Path(), dir / "loc/folder-link");
-  MakeLink(sentinel / "precious", dir / "loc/file-link");
-  MakeLink(dir / "nowhere", dir / "loc/dangling");
-  WriteFile(dir / "loc/real/inner", 1024);
-  MakeLink(sentinel.Path(), dir / "loc/real/nested-link");
-
-  Recorded r(dir / "loc");
-  r.item.Analyze();
-  // A link to a folder is never entered; a link to a file is a file.
-  EXPECT_EQ(Sorted(r.item.Files().ToVector()),
-            Sorted({dir / "loc/file-link", dir / "loc/dangling", dir / "loc/real/inner"}));
-  EXPECT_EQ(Sorted(r.item.Folders().ToVector()), Sorted({dir / "loc/folder-link", dir / "loc/real"}));
-  r.item.Clean();
-  EXPECT_TRUE(Snapshot(dir / "loc").empty());
-  EXPECT_EQ(Snapshot(sentinel.Path()), before);
-}
-
-TEST(JunkItem, FolderSwappedForALinkAfterAnalyzeDoesNotRedirectClean) {
-  TempDir dir, sentinel;
-  WriteFile(sentinel / "victim", 100);
-  WriteFile(sentinel / "inner/victim", 100);
-  const auto before = Snapshot(sentinel.Path());
-  WriteFile(dir / "victim", 100);
-  WriteFile(dir / "inner/victim", 100);
-  Recorded r(dir.Path());
-  r.item.Analyze();
-  ASSERT_EQ(r.item.Files().Count(), 2u);
-
-  // Someone who can write inside the location replaces a folder by a link to another place.
-  std::filesystem::rename(dir / "inner", dir / "moved-away");
-  MakeLink(sentinel / "inner", dir / "inner");
-  r.item.Clean();
-
-  EXPECT_EQ(Snapshot(sentinel.Path()), before);
-  EXPECT_FALSE(Exists(dir / "inner")) << "the link is removed as a link";
-  EXPECT_TRUE(Exists(dir / "moved-away/victim")) << "not listed by Analyze, not in Folders";
-}
-
-TEST(JunkItem, LocationFolderReplacedSinceAnalyzeIsNotCleaned) {
-  TempDir dir, sentinel;
-  WriteFile(sentinel / "a", 100);
-  WriteFile(sentinel / "s/b", 100);
-  const auto before = Snapshot(sentinel.Path());
-  WriteFile(dir / "loc/a", 100);
-  WriteFile(dir / "loc/s/b", 100);
-  Recorded r(dir / "loc");
-  r.item.Analyze();
-  std::filesystem::rename(dir / "loc", dir / "old");
-  MakeLink(sentinel.Path(), dir / "loc");
-  r.item.Clean();
-  EXPECT_EQ(Snapshot(sentinel.Path()), before);
-  EXPECT_TRUE(Exists(dir / "old/a"));
-}
-
 TEST(JunkItem, NothingIsRemovedWhenTheFolderIsTheRootOfTheFileSystem) {
   // Analysing the real "/" would walk the whole machine: a file system that calls the test's
   // folder the root shows the refusal instead.
@@ -330,44 +239,6 @@ TEST(JunkItem, NothingIsRemovedWhenTheFolderIsTheRootOfTheFileSystem) {
   EXPECT_EQ(r.item.Files().Count(), 2u);
   r.item.Clean();
   EXPECT_EQ(Snapshot(dir.Path()).size(), 3u);
-}
-
-TEST(JunkItem, NameThatIsNotUtf8IsMeasuredAndDeleted) {
-  TempDir dir;
-  const std::string name = "bad\xff\xfe-name\x80";
-  WriteFile(dir / name, 3072);
-  WriteFile(dir / ("sub\xc3(/" + name), 1024);
-  Recorded r(dir.Path());
-  r.item.Analyze();
-  EXPECT_EQ(Sorted(r.item.Files().ToVector()), Sorted({dir / name, dir / ("sub\xc3(/" + name)}));
-  EXPECT_EQ(r.item.SizeKB(), 4);
-  r.item.Clean();
-  EXPECT_TRUE(Snapshot(dir.Path()).empty());
-}
-
-TEST(JunkItem, TreeDeeperThanAnyPathAnalysesAndCleans) {
-  TempDir dir;
-  const int depth = 10000;
-  std::string deepest = test::MakeDeepTree(dir.Path(), depth, "d", "f", 1024);
-  ASSERT_GT(deepest.size(), 4096u * 4) << "deeper than PATH_MAX";
-  Recorded r(dir.Path());
-  r.item.Analyze();
-  EXPECT_EQ(r.item.Files().Count(), static_cast<std::size_t>(depth));
-  EXPECT_EQ(r.item.SizeKB(), depth);
-  EXPECT_EQ(r.item.Files()[depth - 1], dir.Path() + "/" + deepest + "/f");
-  r.item.Clean();
-  EXPECT_FALSE(test::DeepEntryExists(dir.Path(), "d"));
-}
-
-TEST(JunkItem, FolderOnAnotherDeviceIsNotOpenedAsASubfolder) {
-  // /proc is mounted on its own device on every Linux machine; a walk opens subfolders only
-  // through OpenSubfolder, so refusing it here keeps every walk out of mount points.
-  platform::FolderGuard root(platform::Fs().OpenFolder("/"));
-  ASSERT_TRUE(root.IsOpen());
-  platform::FolderGuard proc(platform::Fs().OpenSubfolder(root.Get(), "proc"));
-  EXPECT_FALSE(proc.IsOpen());
-  platform::FolderGuard usr(platform::Fs().OpenSubfolder(root.Get(), "etc"));
-  EXPECT_TRUE(usr.IsOpen()) << "a plain folder on the same device opens";
 }
 
 TEST(JunkItem, StopRequestedFromTheHandlerEndsTheRunEarly) {
@@ -434,70 +305,6 @@ TEST(JunkItem, IconSourceThatIsNoFileKeepsThePicture) {
     EXPECT_EQ(item.IconSource(), source);
     EXPECT_EQ(item.Icon(), before) << source;
   }
-}
-
-TEST(GetSubFolders, ListsImmediateSubfoldersAsFullPaths) {
-  TempDir dir, elsewhere;
-  MakeFolder(dir / "a/nested");
-  MakeFolder(dir / ".hidden");
-  WriteFile(dir / "file", 1);
-  MakeLink(elsewhere.Path(), dir / "link-to-folder");
-  MakeLink(dir / "file", dir / "link-to-file");
-  static const struct {
-    const char* suffix;
-  } cases[] = {{""}, {"/"}};
-  for (const auto& row : cases) {
-    EXPECT_EQ(Sorted(GetSubFolders(dir.Path() + row.suffix)),
-              Sorted({dir / "a", dir / ".hidden", dir / "link-to-folder"}))
-        << "folder given as '" << dir.Path() + row.suffix << "'";
-  }
-  EXPECT_TRUE(GetSubFolders(dir / "missing").empty());
-  EXPECT_TRUE(GetSubFolders(dir / "file").empty());
-  EXPECT_TRUE(GetSubFolders("").empty());
-}
-
-// --- Tests that need file permissions enforced (run as an ordinary user) ------------------------
-
-TEST(JunkItemUnprivileged, FileThatCannotBeReadCountsZeroAndStaysListed) {
-  test::RequireOrdinaryUser();
-  TempDir dir;
-  WriteFile(dir / "secret", 8192);
-  WriteFile(dir / "open", 2048);
-  ASSERT_EQ(chmod((dir / "secret").c_str(), 0), 0);
-  Recorded r(dir.Path());
-  r.item.Analyze();
-  EXPECT_EQ(Sorted(r.item.Files().ToVector()), Sorted({dir / "open", dir / "secret"}));
-  EXPECT_EQ(r.reports.size(), 2u);
-  EXPECT_EQ(r.item.SizeKB(), 2);
-}
-
-TEST(JunkItemUnprivileged, CleanSkipsWhatCannotBeDeletedAndGoesOn) {
-  test::RequireOrdinaryUser();
-  TempDir dir;
-  WriteFile(dir / "top", 10);
-  WriteFile(dir / "keep/other", 10);
-  WriteFile(dir / "keep/locked/stuck", 10);
-  WriteFile(dir / "gone/z", 10);
-  ASSERT_EQ(chmod((dir / "keep/locked").c_str(), 0555), 0);
-  Recorded r(dir.Path());
-  r.item.Analyze();
-  r.item.Clean();
-  std::set<std::string> left;
-  for (const auto& [path, kind] : Snapshot(dir.Path())) left.insert(path);
-  // "keep" stays, partly emptied: its removal stopped at the folder it could not empty.
-  EXPECT_EQ(left, (std::set<std::string>{"keep", "keep/locked", "keep/locked/stuck"}));
-}
-
-TEST(JunkItemUnprivileged, UnreadableSubfolderYieldsNothingAndTheRestGoesOn) {
-  test::RequireOrdinaryUser();
-  TempDir dir;
-  WriteFile(dir / "closed/inside", 4096);
-  WriteFile(dir / "open/inside", 4096);
-  ASSERT_EQ(chmod((dir / "closed").c_str(), 0), 0);
-  Recorded r(dir.Path());
-  r.item.Analyze();
-  EXPECT_EQ(r.item.Files().ToVector(), std::vector<std::string>{dir / "open/inside"});
-  EXPECT_EQ(r.item.SizeKB(), 4);
 }
 
 }  // namespace

@@ -8,41 +8,15 @@
 #include "IniStore.h"
 #include "TestSupport.h"
 
-extern char** environ;
-
 namespace brisko {
 namespace {
 
 using test::Exists;
+using test::ScopedEnv;
 using test::Snapshot;
 using test::TempDir;
 using test::WriteFile;
 using test::WriteText;
-
-// Sets environment variables for one test: every variable whose name matches one of the given
-// names ignoring case is removed first, and everything is put back afterwards.
-class ScopedEnv {
- public:
-  ScopedEnv(std::initializer_list<std::pair<const char*, std::optional<std::string>>> values) {
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      std::string text(*entry);
-      std::size_t equals = text.find('=');
-      saved_[text.substr(0, equals)] = text.substr(equals + 1);
-    }
-    for (const auto& [name, value] : values) {
-      for (const auto& [existing, ignored] : saved_)
-        if (strcasecmp(existing.c_str(), name) == 0) unsetenv(existing.c_str());
-      if (value) setenv(name, value->c_str(), 1);
-    }
-  }
-  ~ScopedEnv() {
-    clearenv();
-    for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
-  }
-
- private:
-  std::map<std::string, std::string> saved_;
-};
 
 std::vector<std::string> Names(const TBriskoObject& scanner) {
   std::vector<std::string> names;
@@ -235,7 +209,7 @@ TEST(BuiltinLocations, FollowTheProfileAndWindowsFolders) {
   ASSERT_EQ(Names(scanner), (std::vector<std::string>{"Recent", "Temporary Internet Files", "Windows Temp Folders"}));
   EXPECT_EQ(scanner.Items()[0].Path(), profile / "Recent/");
   EXPECT_EQ(scanner.Items()[1].Path(), profile / "Local Settings/Temporary Internet Files/");
-  EXPECT_EQ(scanner.Items()[2].Path(), windows.Path() + "/");
+  EXPECT_EQ(scanner.Items()[2].Path(), windows.Path() + test::kSep);
   EXPECT_EQ(scanner.Items()[2].Filter, "Temp");
   for (int i = 0; i < 3; ++i) EXPECT_EQ(scanner.Items()[i].IconSource(), "C:\\WINDOWS\\Explorer.exe");
 

@@ -1,17 +1,32 @@
 // Helpers shared by the engine tests: a temporary folder per test and small tree builders.
+//
+// Paths are the engine's: UTF-8, with the platform's delimiter. Relative paths given to the
+// helpers may use "/" on every platform.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "BriskoUtils.h"
+#include "platform/FileSystem.h"
 
 namespace brisko::test {
 
-// A fresh folder under $TMPDIR (or /tmp), removed with everything in it when the test ends. Its
-// path never ends with a delimiter.
+// The platform's path delimiter as text, for tests that build paths by hand.
+inline const std::string kSep(1, platform::kPathDelimiter);
+
+// `relative` with every "/" turned into the platform's delimiter.
+std::string Native(std::string relative);
+
+// A fresh folder in the system's temporary folder, removed with everything in it when the test
+// ends. Its path never ends with a delimiter.
 class TempDir {
  public:
   TempDir();
@@ -20,8 +35,8 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::string& Path() const { return path_; }
-  // Path() + "/" + relative.
-  std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
+  // Path(), the delimiter, then `relative` with its "/" turned into the platform's delimiter.
+  std::string operator/(const std::string& relative) const { return path_ + kSep + Native(relative); }
 
  private:
   std::string path_;
@@ -32,15 +47,48 @@ void WriteFile(const std::string& path, std::size_t size);
 void WriteText(const std::string& path, const std::string& text);
 std::string ReadText(const std::string& path);
 void MakeFolder(const std::string& path);
-void MakeLink(const std::string& target, const std::string& link);
 bool Exists(const std::string& path);  // links not followed
 
-// Every entry under `root` (links not followed), relative paths mapped to a short description:
-// "file:<size>", "dir" or "link:<target>".
+// Every entry under `root` (links not followed), relative paths written with "/" mapped to a short
+// description: "file:<size>", "dir" or "link:<target>" ("link" alone on Windows).
 std::map<std::string, std::string> Snapshot(const std::string& root);
 
-// Removes a tree whatever the permissions inside it (they are made writable first).
+// Removes a tree whatever the permissions or attributes inside it; links inside it are removed as
+// links, never followed.
 void RemoveTree(const std::string& path);
+
+// Sets environment variables for one scope: every variable whose name matches one of the given
+// names ignoring case is removed first (nullopt leaves it removed), and everything is put back
+// afterwards.
+class ScopedEnv {
+ public:
+  ScopedEnv(std::initializer_list<std::pair<const char*, std::optional<std::string>>> values);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::map<std::string, std::string> saved_;  // the whole environment as it was
+};
+
+inline std::vector<std::string> Sorted(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// An item on `path` whose handler records every report.
+struct Recorded {
+  explicit Recorded(const std::string& path, const std::string& filter = "") {
+    item.SetPath(path);
+    item.Filter = filter;
+    item.SetOnJunkFound([this](const std::string& p) { reports.push_back(p); });
+  }
+  TJunkItem item;
+  std::vector<std::string> reports;
+};
+
+#ifndef _WIN32
+void MakeLink(const std::string& target, const std::string& link);
 
 // Builds a chain of `depth` nested folders named `folderName` under `root`, each holding one file
 // `fileName` of `fileSize` bytes, without ever naming a full path (the chain may be longer than
@@ -54,5 +102,6 @@ bool DeepEntryExists(const std::string& root, const std::string& relative);
 // Fails the current test when the process may bypass file permissions (root with its
 // capabilities): such a test would otherwise pass without proving anything.
 void RequireOrdinaryUser();
+#endif
 
 }  // namespace brisko::test

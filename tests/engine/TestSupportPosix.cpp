@@ -1,3 +1,4 @@
+// The test helpers on POSIX systems.
 #include "TestSupport.h"
 
 #include <fcntl.h>
@@ -5,6 +6,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <strings.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +18,8 @@ namespace fs = std::filesystem;
 extern char** environ;
 
 namespace brisko::test {
+
+std::string Native(std::string relative) { return relative; }
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
@@ -128,6 +133,24 @@ bool DeepEntryExists(const std::string& root, const std::string& relative) {
     at = slash + 1;
   }
   return false;
+}
+
+ScopedEnv::ScopedEnv(std::initializer_list<std::pair<const char*, std::optional<std::string>>> values) {
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string text(*entry);
+    std::size_t equals = text.find('=');
+    saved_[text.substr(0, equals)] = text.substr(equals + 1);
+  }
+  for (const auto& [name, value] : values) {
+    for (const auto& [existing, ignored] : saved_)
+      if (strcasecmp(existing.c_str(), name) == 0) unsetenv(existing.c_str());
+    if (value) setenv(name, value->c_str(), 1);
+  }
+}
+
+ScopedEnv::~ScopedEnv() {
+  clearenv();
+  for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
 }
 
 void RequireOrdinaryUser() {

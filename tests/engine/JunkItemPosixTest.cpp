@@ -1,0 +1,202 @@
+// A junk location's Analyze and Clean where POSIX shapes the outcome: symbolic links, hidden dot
+// names, names that are not UTF-8, mount points, trees deeper than any path, and permissions.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include "BriskoUtils.h"
+#include "TestSupport.h"
+
+namespace brisko {
+namespace {
+
+using test::Exists;
+using test::MakeFolder;
+using test::MakeLink;
+using test::Recorded;
+using test::Snapshot;
+using test::Sorted;
+using test::TempDir;
+using test::WriteFile;
+
+TEST(JunkItem, HiddenSubfolderIsNotSearchedButIsRemovedWhole) {
+  TempDir dir;
+  WriteFile(dir / ".cache/inside", 4096);
+  WriteFile(dir / ".cache/deeper/more", 4096);
+  WriteFile(dir / ".visible-hidden-file", 2048);
+  Recorded r(dir.Path());
+  r.item.Analyze();
+  EXPECT_EQ(r.item.Files().ToVector(), std::vector<std::string>{dir / ".visible-hidden-file"});
+  EXPECT_EQ(r.item.SizeKB(), 2);
+  EXPECT_EQ(r.item.Folders().ToVector(), std::vector<std::string>{dir / ".cache"});
+  r.item.Clean();
+  EXPECT_TRUE(Snapshot(dir.Path()).empty());
+  EXPECT_TRUE(Exists(dir.Path())) << "the location's folder itself stays";
+}
+
+TEST(JunkItem, LinkInsideTheLocationIsRemovedAsALink) {
+  TempDir dir, sentinel;
+  WriteFile(sentinel / "precious", 8192);
+  WriteFile(sentinel / "sub/precious", 8192);
+  const auto before = Snapshot(sentinel.Path());
+  MakeFolder(dir / "loc");
+  MakeLink(sentinel.Path(), dir / "loc/folder-link");
+  MakeLink(sentinel / "precious", dir / "loc/file-link");
+  MakeLink(dir / "nowhere", dir / "loc/dangling");
+  WriteFile(dir / "loc/real/inner", 1024);
+  MakeLink(sentinel.Path(), dir / "loc/real/nested-link");
+
+  Recorded r(dir / "loc");
+  r.item.Analyze();
+  // A link to a folder is never entered; a link to a file is a file.
+  EXPECT_EQ(Sorted(r.item.Files().ToVector()),
+            Sorted({dir / "loc/file-link", dir / "loc/dangling", dir / "loc/real/inner"}));
+  EXPECT_EQ(Sorted(r.item.Folders().ToVector()), Sorted({dir / "loc/folder-link", dir / "loc/real"}));
+  r.item.Clean();
+  EXPECT_TRUE(Snapshot(dir / "loc").empty());
+  EXPECT_EQ(Snapshot(sentinel.Path()), before);
+}
+
+TEST(JunkItem, FolderSwappedForALinkAfterAnalyzeDoesNotRedirectClean) {
+  TempDir dir, sentinel;
+  WriteFile(sentinel / "victim", 100);
+  WriteFile(sentinel / "inner/victim", 100);
+  const auto before = Snapshot(sentinel.Path());
+  WriteFile(dir / "victim", 100);
+  WriteFile(dir / "inner/victim", 100);
+  Recorded r(dir.Path());
+  r.item.Analyze();
+  ASSERT_EQ(r.item.Files().Count(), 2u);
+
+  // Someone who can write inside the location replaces a folder by a link to another place.
+  std::filesystem::rename(dir / "inner", dir / "moved-away");
+  MakeLink(sentinel / "inner", dir / "inner");
+  r.item.Clean();
+
+  EXPECT_EQ(Snapshot(sentinel.Path()), before);
+  EXPECT_FALSE(Exists(dir / "inner")) << "the link is removed as a link";
+  EXPECT_TRUE(Exists(dir / "moved-away/victim")) << "not listed by Analyze, not in Folders";
+}
+
+TEST(JunkItem, LocationFolderReplacedSinceAnalyzeIsNotCleaned) {
+  TempDir dir, sentinel;
+  WriteFile(sentinel / "a", 100);
+  WriteFile(sentinel / "s/b", 100);
+  const auto before = Snapshot(sentinel.Path());
+  WriteFile(dir / "loc/a", 100);
+  WriteFile(dir / "loc/s/b", 100);
+  Recorded r(dir / "loc");
+  r.item.Analyze();
+  std::filesystem::rename(dir / "loc", dir / "old");
+  MakeLink(sentinel.Path(), dir / "loc");
+  r.item.Clean();
+  EXPECT_EQ(Snapshot(sentinel.Path()), before);
+  EXPECT_TRUE(Exists(dir / "old/a"));
+}
+
+TEST(JunkItem, NameThatIsNotUtf8IsMeasuredAndDeleted) {
+  TempDir dir;
+  const std::string name = "bad\xff\xfe-name\x80";
+  WriteFile(dir / name, 3072);
+  WriteFile(dir / ("sub\xc3(/" + name), 1024);
+  Recorded r(dir.Path());
+  r.item.Analyze();
+  EXPECT_EQ(Sorted(r.item.Files().ToVector()), Sorted({dir / name, dir / ("sub\xc3(/" + name)}));
+  EXPECT_EQ(r.item.SizeKB(), 4);
+  r.item.Clean();
+  EXPECT_TRUE(Snapshot(dir.Path()).empty());
+}
+
+TEST(JunkItem, TreeDeeperThanAnyPathAnalysesAndCleans) {
+  TempDir dir;
+  const int depth = 10000;
+  std::string deepest = test::MakeDeepTree(dir.Path(), depth, "d", "f", 1024);
+  ASSERT_GT(deepest.size(), 4096u * 4) << "deeper than PATH_MAX";
+  Recorded r(dir.Path());
+  r.item.Analyze();
+  EXPECT_EQ(r.item.Files().Count(), static_cast<std::size_t>(depth));
+  EXPECT_EQ(r.item.SizeKB(), depth);
+  EXPECT_EQ(r.item.Files()[depth - 1], dir.Path() + "/" + deepest + "/f");
+  r.item.Clean();
+  EXPECT_FALSE(test::DeepEntryExists(dir.Path(), "d"));
+}
+
+TEST(JunkItem, FolderOnAnotherDeviceIsNotOpenedAsASubfolder) {
+  // /proc is mounted on its own device on every Linux machine; a walk opens subfolders only
+  // through OpenSubfolder, so refusing it here keeps every walk out of mount points.
+  platform::FolderGuard root(platform::Fs().OpenFolder("/"));
+  ASSERT_TRUE(root.IsOpen());
+  platform::FolderGuard proc(platform::Fs().OpenSubfolder(root.Get(), "proc"));
+  EXPECT_FALSE(proc.IsOpen());
+  platform::FolderGuard usr(platform::Fs().OpenSubfolder(root.Get(), "etc"));
+  EXPECT_TRUE(usr.IsOpen()) << "a plain folder on the same device opens";
+}
+
+TEST(GetSubFolders, ListsImmediateSubfoldersAsFullPaths) {
+  TempDir dir, elsewhere;
+  MakeFolder(dir / "a/nested");
+  MakeFolder(dir / ".hidden");
+  WriteFile(dir / "file", 1);
+  MakeLink(elsewhere.Path(), dir / "link-to-folder");
+  MakeLink(dir / "file", dir / "link-to-file");
+  static const struct {
+    const char* suffix;
+  } cases[] = {{""}, {"/"}};
+  for (const auto& row : cases) {
+    EXPECT_EQ(Sorted(GetSubFolders(dir.Path() + row.suffix)),
+              Sorted({dir / "a", dir / ".hidden", dir / "link-to-folder"}))
+        << "folder given as '" << dir.Path() + row.suffix << "'";
+  }
+  EXPECT_TRUE(GetSubFolders(dir / "missing").empty());
+  EXPECT_TRUE(GetSubFolders(dir / "file").empty());
+  EXPECT_TRUE(GetSubFolders("").empty());
+}
+
+// --- Tests that need file permissions enforced (run as an ordinary user) ------------------------
+
+TEST(JunkItemUnprivileged, FileThatCannotBeReadCountsZeroAndStaysListed) {
+  test::RequireOrdinaryUser();
+  TempDir dir;
+  WriteFile(dir / "secret", 8192);
+  WriteFile(dir / "open", 2048);
+  ASSERT_EQ(chmod((dir / "secret").c_str(), 0), 0);
+  Recorded r(dir.Path());
+  r.item.Analyze();
+  EXPECT_EQ(Sorted(r.item.Files().ToVector()), Sorted({dir / "open", dir / "secret"}));
+  EXPECT_EQ(r.reports.size(), 2u);
+  EXPECT_EQ(r.item.SizeKB(), 2);
+}
+
+TEST(JunkItemUnprivileged, CleanSkipsWhatCannotBeDeletedAndGoesOn) {
+  test::RequireOrdinaryUser();
+  TempDir dir;
+  WriteFile(dir / "top", 10);
+  WriteFile(dir / "keep/other", 10);
+  WriteFile(dir / "keep/locked/stuck", 10);
+  WriteFile(dir / "gone/z", 10);
+  ASSERT_EQ(chmod((dir / "keep/locked").c_str(), 0555), 0);
+  Recorded r(dir.Path());
+  r.item.Analyze();
+  r.item.Clean();
+  std::set<std::string> left;
+  for (const auto& [path, kind] : Snapshot(dir.Path())) left.insert(path);
+  // "keep" stays, partly emptied: its removal stopped at the folder it could not empty.
+  EXPECT_EQ(left, (std::set<std::string>{"keep", "keep/locked", "keep/locked/stuck"}));
+}
+
+TEST(JunkItemUnprivileged, UnreadableSubfolderYieldsNothingAndTheRestGoesOn) {
+  test::RequireOrdinaryUser();
+  TempDir dir;
+  WriteFile(dir / "closed/inside", 4096);
+  WriteFile(dir / "open/inside", 4096);
+  ASSERT_EQ(chmod((dir / "closed").c_str(), 0), 0);
+  Recorded r(dir.Path());
+  r.item.Analyze();
+  EXPECT_EQ(r.item.Files().ToVector(), std::vector<std::string>{dir / "open/inside"});
+  EXPECT_EQ(r.item.SizeKB(), 4);
+}
+
+}  // namespace
+}  // namespace brisko
