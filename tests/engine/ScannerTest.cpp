@@ -64,7 +64,7 @@ TEST(Scanner, PathPlaceholdersAreReplaced) {
   static const struct {
     V temp, tmp, user;
     const char* path;
-    const char* expected;
+    std::string expected;
   } cases[] = {
       {"D:\\Temp", V(), "bob", "C:\\Users\\USERNAME\\Temp", "D:\\Users\\bob\\Temp"},
       {"D:\\Temp", V(), "bob", "c:\\Data", "c:\\Data"},
@@ -75,7 +75,7 @@ TEST(Scanner, PathPlaceholdersAreReplaced) {
       {V(), V(), V(), "C:\\USERNAME\\C:\\x", "\\\\\\x"},
       {"D:\\Temp", V(), "bob", "C:\\USERNAME-C:USERNAME", "D:\\bob-D:bob"},
       {"/tmp", V(), "eve", "C:/home/USERNAME", "/t/home/eve"},
-      {"X", V(), "eve", "C:", "X/"},
+      {"X", V(), "eve", "C:", "X" + test::kSep},
       // Text inserted by the first replacement is looked at by the second, never rescanned itself.
       {"US", V(), "ann", "C:ERNAME", "ann"},
       {"D:", V(), "C:", "USERNAME", "C:"},
@@ -93,8 +93,8 @@ TEST(Scanner, PathPlaceholdersAreReplaced) {
 }
 
 TEST(Scanner, VariableNamesAreMatchedIgnoringCase) {
+  TempDir dir;  // before TEMP names a folder that does not exist
   ScopedEnv env({{"temp", "Q:\\t"}, {"TMP", std::nullopt}, {"UserName", "zed"}});
-  TempDir dir;
   WriteText(dir / "s.ini", "[X]\r\nPath=C:\\USERNAME\r\n");
   TBriskoObject scanner;
   scanner.LoadCustomPaths(dir / "s.ini");

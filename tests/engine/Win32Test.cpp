@@ -72,29 +72,114 @@ std::vector<unsigned char> JunctionBuffer(const std::wstring& substitute, const 
 
 // Makes `link` a directory junction to the folder `target`. False, with nothing left at `link`,
 // when the system cannot make one or does not follow it afterwards.
-bool MakeJunction(const std::string& target, const std::string& link) {
+// The two kinds of directory link: a junction (a mount point reparse point) and a directory
+// symbolic link. Wine 8 can make neither (FSCTL_SET_REPARSE_POINT fails, and CreateSymbolicLinkW
+// returns success without making anything), but it shows a Unix symbolic link as a symbolic link
+// reparse point, and it can run Unix programs: there the second kind is made with ln.
+enum class LinkKind { kJunction, kSymbolicLink };
+
+const char* Describe(LinkKind kind) {
+  return kind == LinkKind::kJunction ? "directory junctions (FSCTL_SET_REPARSE_POINT with a mount point)"
+                                     : "directory symbolic links (CreateSymbolicLinkW, or ln under Wine)";
+}
+
+bool MakeJunctionPoint(const std::wstring& target, const std::wstring& link) {
+  if (!CreateDirectoryW(link.c_str(), nullptr)) return false;
+  Handle handle(CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  std::wstring plain = target.substr(4);  // C:\...
+  std::vector<unsigned char> buffer = JunctionBuffer(L"\\??\\" + plain, plain);
+  DWORD returned = 0;
+  return handle.IsOpen() && DeviceIoControl(handle.Get(), FSCTL_SET_REPARSE_POINT, buffer.data(),
+                                            static_cast<DWORD>(buffer.size()), nullptr, 0, &returned, nullptr);
+}
+
+// The Unix path of a Windows path under Wine; empty elsewhere.
+std::string WineUnixPath(const std::wstring& path) {
+  using ToUnix = char*(CDECL*)(const wchar_t*);
+  auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (toUnix == nullptr) return {};
+  char* unix = toUnix(path.c_str());
+  if (unix == nullptr) return {};
+  std::string result(unix);
+  HeapFree(GetProcessHeap(), 0, unix);
+  return result;
+}
+
+// Runs /bin/ln -s under Wine, which starts Unix programs as they are.
+bool MakeWineUnixLink(const std::wstring& target, const std::wstring& link) {
+  std::string unixTarget = WineUnixPath(target), unixLink = WineUnixPath(link);
+  std::wstring ln = L"Z:\\bin\\ln";
+  if (unixTarget.empty() || unixLink.empty() || GetFileAttributesW(ln.c_str()) == INVALID_FILE_ATTRIBUTES)
+    return false;
+  std::wstring command = L"/bin/ln -s \"" + Widen(unixTarget).value() + L"\" \"" + Widen(unixLink).value() + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(ln.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    return false;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  // Wine neither waits for a Unix program nor passes its exit code on: wait for the link itself,
+  // for at most ten seconds.
+  for (int i = 0; i < 1000 && GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(10);
+  return GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Makes `link` a directory link of `kind` to the folder `target`. False, with nothing left at
+// `link`, when the system cannot make one, or does not show it as a reparse point through which
+// the target's entries are seen.
+bool MakeDirectoryLink(LinkKind kind, const std::string& target, const std::string& link) {
   std::wstring linkPath = LongPath(link), targetPath = LongPath(target);
-  if (!CreateDirectoryW(linkPath.c_str(), nullptr)) return false;
   bool made = false;
-  {
-    Handle handle(CreateFileW(linkPath.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    std::wstring plain = targetPath.substr(4);  // C:\...
-    std::vector<unsigned char> buffer = JunctionBuffer(L"\\??\\" + plain, plain);
-    DWORD returned = 0;
-    made = handle.IsOpen() && DeviceIoControl(handle.Get(), FSCTL_SET_REPARSE_POINT, buffer.data(),
-                                              static_cast<DWORD>(buffer.size()), nullptr, 0, &returned, nullptr);
+  if (kind == LinkKind::kJunction) {
+    made = MakeJunctionPoint(targetPath, linkPath);
+  } else {
+    made = CreateSymbolicLinkW(linkPath.c_str(), targetPath.c_str(),
+                               SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    if (!made || AttributesOf(link) == INVALID_FILE_ATTRIBUTES) made = MakeWineUnixLink(targetPath, linkPath);
   }
-  // Proof that it is a junction: the attribute, and the target's entries seen through it.
-  bool works = made && (AttributesOf(link) & FILE_ATTRIBUTE_REPARSE_POINT) && Snapshot(link) == Snapshot(target);
+  DWORD attributes = AttributesOf(link);
+  bool works = made && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+               (attributes & FILE_ATTRIBUTE_DIRECTORY) && Snapshot(link) == Snapshot(target);
   if (!works) RemoveDirectoryW(linkPath.c_str());
   return works;
 }
 
-#define REQUIRE_JUNCTIONS(target, link)                                                                 \
-  if (!MakeJunction(target, link))                                                                      \
-  GTEST_SKIP() << "this system cannot make directory junctions (FSCTL_SET_REPARSE_POINT with a mount " \
-                  "point that is then followed)"
+// Whether a Windows executable holds at least one group icon, as the system's loader sees it.
+bool HoldsGroupIcon(const std::string& path) {
+  HMODULE module = LoadLibraryExW(LongPath(path).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (module == nullptr) return false;
+  bool found = false;
+  EnumResourceNamesW(
+      module, MAKEINTRESOURCEW(14),
+      [](HMODULE, LPCWSTR, LPWSTR, LONG_PTR flag) -> BOOL {
+        *reinterpret_cast<bool*>(flag) = true;
+        return FALSE;
+      },
+      reinterpret_cast<LONG_PTR>(&found));
+  FreeLibrary(module);
+  return found;
+}
+
+// Whether the system opens a link itself when asked to (FILE_FLAG_OPEN_REPARSE_POINT), which the
+// engine needs to delete one. Wine 8 opens the target of a Unix symbolic link instead; there the
+// engine leaves such links in place rather than risk deleting their target.
+bool OpensLinksThemselves(const std::string& link) {
+  Handle handle(CreateFileW(LongPath(link).c_str(), FILE_READ_ATTRIBUTES, platform::win32::kShareAll, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  std::optional<DWORD> attributes = handle.IsOpen() ? platform::win32::AttributesOf(handle.Get()) : std::nullopt;
+  return attributes && (*attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+#define SKIP_UNLESS_LINKS_CAN_GO(opensLinks)                                                          \
+  if (!(opensLinks))                                                                                 \
+  GTEST_SKIP() << "the target stayed whole, but this system opens what a link points to even with " \
+                  "FILE_OPEN_REPARSE_POINT, so the engine cannot remove links here"
+
+#define REQUIRE_LINK(kind, target, link) \
+  if (!MakeDirectoryLink(kind, target, link)) GTEST_SKIP() << "this system cannot make " << Describe(kind)
 
 TEST(Win32, HiddenAndSystemEntries) {
   TempDir dir;
@@ -131,9 +216,14 @@ TEST(Win32, GetSubFoldersListsHiddenFoldersAndJunctions) {
   WriteFile(dir / "file", 1);
   AddAttributes(dir / "hidden", FILE_ATTRIBUTE_HIDDEN);
   std::vector<std::string> expected = {dir / "a", dir / "hidden"};
-  if (MakeJunction(elsewhere.Path(), dir / "junction")) expected.push_back(dir / "junction");
-  for (const std::string& folder : {dir.Path(), dir.Path() + "\\", dir.Path() + "/"})
-    EXPECT_EQ(Sorted(GetSubFolders(folder)), Sorted(expected)) << folder;
+  if (MakeDirectoryLink(LinkKind::kJunction, elsewhere.Path(), dir / "junction")) expected.push_back(dir / "junction");
+  if (MakeDirectoryLink(LinkKind::kSymbolicLink, elsewhere.Path(), dir / "symlink")) expected.push_back(dir / "symlink");
+  for (const std::string ending : {"", "\\", "/"}) {
+    // Each subfolder's path is the folder as given, a delimiter unless it ends with one, the name.
+    std::vector<std::string> given;
+    for (const std::string& path : expected) given.push_back(dir.Path() + (ending.empty() ? "\\" : ending) + path.substr(dir.Path().size() + 1));
+    EXPECT_EQ(Sorted(GetSubFolders(dir.Path() + ending)), Sorted(given)) << "folder given as " << dir.Path() + ending;
+  }
 }
 
 TEST(Win32, ReadOnlyFileStaysAndSoDoesItsFolder) {
@@ -179,25 +269,28 @@ TEST(Win32, ReadOnlyEmptyFolderIsNotRemoved) {
   EXPECT_EQ(Left(dir.Path()), std::set<std::string>{"locked"}) << "emptied, but kept as the system keeps it";
 }
 
-TEST(Win32, JunctionInsideTheLocationIsRemovedAsALink) {
+void LinkInsideTheLocationIsRemovedAsALink(LinkKind kind) {
   TempDir dir, sentinel;
   WriteFile(sentinel / "precious", 8192);
   WriteFile(sentinel / "sub/precious", 8192);
   const auto before = Snapshot(sentinel.Path());
   WriteFile(dir / "loc/real/inner", 1024);
-  REQUIRE_JUNCTIONS(sentinel.Path(), dir / "loc/junction");
-  ASSERT_TRUE(MakeJunction(sentinel.Path(), dir / "loc/real/nested"));
+  REQUIRE_LINK(kind, sentinel.Path(), dir / "loc/junction");
+  ASSERT_TRUE(MakeDirectoryLink(kind, sentinel.Path(), dir / "loc/real/nested"));
+
+  const bool opensLinks = OpensLinksThemselves(dir / "loc/junction");
 
   Recorded r(dir / "loc");
   r.item.Analyze();
-  EXPECT_EQ(r.item.Files().ToVector(), std::vector<std::string>{dir / "loc/real/inner"}) << "junctions are not entered";
+  EXPECT_EQ(r.item.Files().ToVector(), std::vector<std::string>{dir / "loc/real/inner"}) << "links are not entered";
   EXPECT_EQ(Sorted(r.item.Folders().ToVector()), Sorted({dir / "loc/junction", dir / "loc/real"}));
   r.item.Clean();
+  EXPECT_EQ(Snapshot(sentinel.Path()), before) << "the links' target stays whole";
+  SKIP_UNLESS_LINKS_CAN_GO(opensLinks);
   EXPECT_TRUE(Snapshot(dir / "loc").empty());
-  EXPECT_EQ(Snapshot(sentinel.Path()), before) << "the junctions' target stays whole";
 }
 
-TEST(Win32, JunctionSwappedInAfterAnalyzeDoesNotRedirectClean) {
+void LinkSwappedInAfterAnalyzeDoesNotRedirectClean(LinkKind kind) {
   TempDir dir, sentinel;
   WriteFile(sentinel / "victim", 100);
   WriteFile(sentinel / "inner/victim", 100);
@@ -208,17 +301,19 @@ TEST(Win32, JunctionSwappedInAfterAnalyzeDoesNotRedirectClean) {
   r.item.Analyze();
   ASSERT_EQ(r.item.Files().Count(), 2u);
 
-  // Someone who can write inside the location replaces a folder by a junction to another place.
+  // Someone who can write inside the location replaces a folder by a link to another place.
   ASSERT_TRUE(MoveFileW(LongPath(dir / "loc/inner").c_str(), LongPath(dir / "loc/moved-away").c_str()));
-  REQUIRE_JUNCTIONS(sentinel / "inner", dir / "loc/inner");
+  REQUIRE_LINK(kind, sentinel / "inner", dir / "loc/inner");
+  const bool opensLinks = OpensLinksThemselves(dir / "loc/inner");
   r.item.Clean();
 
   EXPECT_EQ(Snapshot(sentinel.Path()), before);
-  EXPECT_FALSE(Exists(dir / "loc/inner")) << "the junction is removed as a link";
   EXPECT_TRUE(Exists(dir / "loc/moved-away/victim")) << "not listed by Analyze, not in Folders";
+  SKIP_UNLESS_LINKS_CAN_GO(opensLinks);
+  EXPECT_FALSE(Exists(dir / "loc/inner")) << "the link is removed as a link";
 }
 
-TEST(Win32, LocationReplacedByAJunctionSinceAnalyzeIsNotCleaned) {
+void LocationReplacedByALinkSinceAnalyzeIsNotCleaned(LinkKind kind) {
   TempDir dir, sentinel;
   WriteFile(sentinel / "a", 100);
   WriteFile(sentinel / "s/b", 100);
@@ -228,10 +323,29 @@ TEST(Win32, LocationReplacedByAJunctionSinceAnalyzeIsNotCleaned) {
   Recorded r(dir / "loc");
   r.item.Analyze();
   ASSERT_TRUE(MoveFileW(LongPath(dir / "loc").c_str(), LongPath(dir / "old").c_str()));
-  REQUIRE_JUNCTIONS(sentinel.Path(), dir / "loc");
+  REQUIRE_LINK(kind, sentinel.Path(), dir / "loc");
   r.item.Clean();
   EXPECT_EQ(Snapshot(sentinel.Path()), before);
   EXPECT_TRUE(Exists(dir / "old/a"));
+}
+
+TEST(Win32, JunctionInsideTheLocationIsRemovedAsALink) {
+  LinkInsideTheLocationIsRemovedAsALink(LinkKind::kJunction);
+}
+TEST(Win32, SymbolicLinkInsideTheLocationIsRemovedAsALink) {
+  LinkInsideTheLocationIsRemovedAsALink(LinkKind::kSymbolicLink);
+}
+TEST(Win32, JunctionSwappedInAfterAnalyzeDoesNotRedirectClean) {
+  LinkSwappedInAfterAnalyzeDoesNotRedirectClean(LinkKind::kJunction);
+}
+TEST(Win32, SymbolicLinkSwappedInAfterAnalyzeDoesNotRedirectClean) {
+  LinkSwappedInAfterAnalyzeDoesNotRedirectClean(LinkKind::kSymbolicLink);
+}
+TEST(Win32, LocationReplacedByAJunctionSinceAnalyzeIsNotCleaned) {
+  LocationReplacedByALinkSinceAnalyzeIsNotCleaned(LinkKind::kJunction);
+}
+TEST(Win32, LocationReplacedByASymbolicLinkSinceAnalyzeIsNotCleaned) {
+  LocationReplacedByALinkSinceAnalyzeIsNotCleaned(LinkKind::kSymbolicLink);
 }
 
 TEST(Win32, NamesOutsideTheAnsiCodePage) {
@@ -246,15 +360,16 @@ TEST(Win32, NamesOutsideTheAnsiCodePage) {
   };
   for (const auto& row : cases) {
     TempDir dir;
+    const std::string folder = row.name + " folder";
     WriteFile(dir / row.name, 2048);
-    WriteFile(dir / (row.name + "/" + row.name), 1024);
-    ASSERT_EQ(Snapshot(dir.Path()).count(row.name + "/" + row.name), 1u) << row.label;
+    WriteFile(dir / (folder + "/" + row.name), 1024);
+    ASSERT_EQ(Snapshot(dir.Path()).count(folder + "/" + row.name), 1u) << row.label;
     Recorded r(dir.Path());
     r.item.Analyze();
-    EXPECT_EQ(Sorted(r.item.Files().ToVector()), Sorted({dir / row.name, dir / (row.name + "/" + row.name)}))
+    EXPECT_EQ(Sorted(r.item.Files().ToVector()), Sorted({dir / row.name, dir / (folder + "/" + row.name)}))
         << row.label;
     EXPECT_EQ(r.item.SizeKB(), 3) << row.label;
-    EXPECT_EQ(r.item.Folders().ToVector(), std::vector<std::string>{dir / row.name}) << row.label;
+    EXPECT_EQ(r.item.Folders().ToVector(), std::vector<std::string>{dir / folder}) << row.label;
     r.item.Clean();
     EXPECT_TRUE(Snapshot(dir.Path()).empty()) << row.label;
   }
@@ -412,6 +527,8 @@ TEST(Win32, BuiltinLocationsOfTheRealProfileAndWindowsFolder) {
 
 TEST(Win32, ExplorerGivesThePicture) {
   if (!Fs().IsExistingFile(kBuiltinIconSource)) GTEST_SKIP() << kBuiltinIconSource << " does not exist here";
+  if (!HoldsGroupIcon(kBuiltinIconSource))
+    GTEST_SKIP() << kBuiltinIconSource << " exists but holds no icon group (RT_GROUP_ICON), as Wine's does not";
   platform::Image image;
   ASSERT_TRUE(Fs().ExtractFirstIcon(kBuiltinIconSource, image));
   EXPECT_EQ(image.width, 32);
@@ -429,11 +546,15 @@ TEST(Win32, IconsOfAnExecutableAndOfAMaskedIcon) {
   test::ByteVector pe =
       test::MakePe(true, {{test::kRtGroupIcon, u"", 1, 0x409, group}, {test::kRtIcon, u"", 7, 0x409, large}}).bytes;
   test::WriteText(dir / "tool.exe", std::string(pe.begin(), pe.end()));
-  // A 24-bit icon without alpha: its AND mask makes the left half transparent.
+  // A 24-bit icon without alpha: its AND mask makes the left half transparent (where, as icons
+  // store it, the colour is black; a masked pixel with a colour would invert the background).
   std::vector<std::uint32_t> blue(32 * 32, 0x0000FFu);
   std::vector<bool> mask(32 * 32);
   for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 16; ++x) mask[static_cast<std::size_t>(y * 32 + x)] = true;
+    for (int x = 0; x < 16; ++x) {
+      mask[static_cast<std::size_t>(y * 32 + x)] = true;
+      blue[static_cast<std::size_t>(y * 32 + x)] = 0;
+    }
   test::ByteVector ico = test::MakeIco({{32, 32, 24, test::MakeDib(32, 32, 24, blue, mask)}});
   test::WriteText(dir / "masked.ico", std::string(ico.begin(), ico.end()));
 

@@ -136,6 +136,36 @@ HANDLE OpenFolderByPath(const std::wstring& longPath, DWORD access) {
 
 constexpr DWORD kFolderAccess = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES;
 
+// Windows opens a reparse point itself when asked to with FILE_OPEN_REPARSE_POINT. Wine (8 at
+// least) does not for the Unix symbolic links that it shows as reparse points: it opens their
+// target, and deleting through such a handle deletes the target. Under Wine, therefore, every
+// entry opened relative to a folder is also checked by its final path. Windows does not need the
+// check, which would cost two path queries per file.
+bool OpensLinkTargets() {
+  static const bool wine = [] {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+  }();
+  return wine;
+}
+
+bool SamePathIgnoringCase(std::wstring_view a, std::wstring_view b) {
+  return a.size() < 0x7FFFFFFF && b.size() < 0x7FFFFFFF &&
+         CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+             CSTR_EQUAL;
+}
+
+// Whether `entry`, opened as `name` relative to `parent`, is that entry itself and not what a link
+// of that name points to.
+bool IsEntryItself(HANDLE entry, HANDLE parent, const char* name) {
+  if (!OpensLinkTargets()) return true;
+  std::wstring folder = FinalPath(parent), self = FinalPath(entry);
+  std::optional<std::wstring> wide = Widen(name);
+  if (folder.empty() || self.empty() || !wide) return false;
+  if (folder.back() != L'\\') folder += L'\\';
+  return SamePathIgnoringCase(self, folder + *wide);
+}
+
 }  // namespace
 
 HANDLE OpenRelative(HANDLE parent, const char* name, const RelativeOpen& how) {
@@ -187,6 +217,7 @@ FolderHandle Win32FileSystem::OpenSubfolder(FolderHandle parent, const char* nam
   if (!folder.IsOpen()) return kNoFolder;
   std::optional<DWORD> attributes = win32::AttributesOf(folder.Get());
   if (!attributes || (*attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return kNoFolder;  // a link: never entered
+  if (!win32::IsEntryItself(folder.Get(), AsHandle(parent), name)) return kNoFolder;
   return FromHandle(folder.Release());
 }
 
@@ -264,7 +295,8 @@ bool Win32FileSystem::DeleteEntry(FolderHandle parent, const char* name) {
   std::optional<DWORD> attributes = win32::AttributesOf(entry.Get());
   if (!attributes) return false;
   bool realFolder = (*attributes & FILE_ATTRIBUTE_DIRECTORY) && !(*attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-  return !realFolder && win32::MarkForDeletion(entry.Get());
+  return !realFolder && win32::IsEntryItself(entry.Get(), AsHandle(parent), name) &&
+         win32::MarkForDeletion(entry.Get());
 }
 
 // A read-only folder is not removed, as RemoveDirectoryW would not remove it either: Windows
@@ -277,7 +309,7 @@ bool Win32FileSystem::RemoveEmptyFolder(FolderHandle parent, const char* name) {
   if (!folder.IsOpen()) return false;
   std::optional<DWORD> attributes = win32::AttributesOf(folder.Get());
   if (!attributes || (*attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
-  return win32::MarkForDeletion(folder.Get());
+  return win32::IsEntryItself(folder.Get(), AsHandle(parent), name) && win32::MarkForDeletion(folder.Get());
 }
 
 }  // namespace brisko::platform
