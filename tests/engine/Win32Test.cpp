@@ -432,6 +432,11 @@ TEST(Win32, TextConversionRoundTrips) {
   for (const auto& row : refused) EXPECT_EQ(Widen(row.bytes), std::nullopt) << row.label;
 }
 
+bool RunningUnderWine() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 TEST(Win32, PathsLongerThanMaxPath) {
   TempDir dir;
   const std::string name(120, 'n');
@@ -439,17 +444,28 @@ TEST(Win32, PathsLongerThanMaxPath) {
   WriteFile(dir / (relative + "/deep"), 2048);
   WriteFile(dir / (name + "/beside"), 1024);
   ASSERT_GT((dir / (relative + "/deep")).size(), std::size_t{MAX_PATH});
+
+  // The settings file may lie that deep.
+  std::string settings = dir / (relative + "/brisko.ini");
+  TIniStore(settings).WriteValue("Deep", "Path", "C:\\x");
+  EXPECT_EQ(test::ReadText(settings), "[Deep]\r\nPath=C:\\x\r\n");
+  ASSERT_TRUE(Fs().RemoveFile(settings));
+
+  // Under Wine the engine checks every entry it opens by its final path (Win32Folders.cpp), which
+  // Wine cannot give beyond MAX_PATH.
+  if (RunningUnderWine()) {
+    Handle deep(CreateFileW(LongPath(dir / relative).c_str(), FILE_READ_ATTRIBUTES, platform::win32::kShareAll,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (platform::win32::FinalPath(deep.Get()).empty())
+      GTEST_SKIP() << "Wine gives no final path (GetFinalPathNameByHandleW) beyond MAX_PATH, so the engine leaves "
+                      "such entries alone there";
+  }
   Recorded r(dir.Path());
   r.item.Analyze();
   EXPECT_EQ(Sorted(r.item.Files().ToVector()), Sorted({dir / (relative + "/deep"), dir / (name + "/beside")}));
   EXPECT_EQ(r.item.SizeKB(), 3);
   r.item.Clean();
   EXPECT_TRUE(Snapshot(dir.Path()).empty());
-
-  // The settings file too may lie that deep.
-  std::string settings = dir / (relative + "/brisko.ini");
-  TIniStore(settings).WriteValue("Deep", "Path", "C:\\x");
-  EXPECT_EQ(test::ReadText(settings), "[Deep]\r\nPath=C:\\x\r\n");
 }
 
 TEST(Win32, SettingsFileBesideTheExecutable) {
