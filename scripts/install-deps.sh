@@ -5,7 +5,8 @@
 #   scripts/install-deps.sh [group ...]
 #
 # Groups: build (always), gui-tools (Xvfb and screenshots), fuzz (clang and libFuzzer),
-#         windows (mingw-w64 and Wine), package (packaging and desktop validators).
+#         windows (the mingw-w64 C++ compiler with POSIX threads, Wine, GoogleTest's sources),
+#         package (packaging and desktop validators).
 set -eu
 
 packages_for() {
@@ -13,7 +14,7 @@ packages_for() {
     build) echo "cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-base-dev-tools libgl-dev util-linux passwd" ;;
     gui-tools) echo "xvfb xauth x11-apps imagemagick librsvg2-bin xdotool" ;;
     fuzz) echo "clang libclang-rt-14-dev llvm" ;;
-    windows) echo "mingw-w64 wine wine64" ;;
+    windows) echo "g++-mingw-w64-x86-64-posix wine wine64 googletest" ;;
     package) echo "dpkg-dev file desktop-file-utils appstream" ;;
     *) echo "install-deps.sh: unknown group '$1'" >&2; exit 2 ;;
   esac

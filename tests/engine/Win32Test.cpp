@@ -554,7 +554,7 @@ TEST(Win32, ExplorerGivesThePicture) {
   EXPECT_FALSE(item.Icon() == fresh.Icon()) << "the location shows Explorer's icon";
 }
 
-TEST(Win32, IconsOfAnExecutableAndOfAMaskedIcon) {
+TEST(Win32, IconsOfAnExecutableAndOfIconFiles) {
   TempDir dir;
   // An executable whose first group icon holds a green 32 x 32 image with an alpha channel.
   test::ByteVector large = test::SolidDib(32, 32, 0xFF00FF00u);
@@ -574,7 +574,18 @@ TEST(Win32, IconsOfAnExecutableAndOfAMaskedIcon) {
   test::ByteVector ico = test::MakeIco({{32, 32, 24, test::MakeDib(32, 32, 24, blue, mask)}});
   test::WriteText(dir / "masked.ico", std::string(ico.begin(), ico.end()));
 
+  // A half-transparent red icon: drawn by the shell, its straight colour comes back.
+  test::ByteVector translucent = test::MakeIco({{32, 32, 32, test::SolidDib(32, 32, 0x80FF0000u)}});
+  test::WriteText(dir / "translucent.ico", std::string(translucent.begin(), translucent.end()));
+
   platform::Image image;
+  ASSERT_TRUE(Fs().ExtractFirstIcon(dir / "translucent.ico", image));
+  ASSERT_EQ(image.pixels.size(), 32u * 32u);
+  const std::uint32_t pixel = image.pixels[10 * 32 + 10];
+  EXPECT_NEAR(static_cast<int>(pixel >> 24), 0x80, 2) << std::hex << pixel;
+  EXPECT_NEAR(static_cast<int>((pixel >> 16) & 0xFF), 0xFF, 3) << std::hex << pixel;
+  EXPECT_EQ(pixel & 0xFFFF, 0u) << std::hex << pixel;
+
   ASSERT_TRUE(Fs().ExtractFirstIcon(dir / "tool.exe", image));
   ASSERT_EQ(image.pixels.size(), 32u * 32u);
   EXPECT_EQ(image.pixels[0], 0xFF00FF00u);
