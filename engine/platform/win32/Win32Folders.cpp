@@ -109,9 +109,9 @@ struct DispositionEx {
 
 // Marks an open entry for deletion; it goes when the handle is closed. POSIX semantics take the
 // name away at once, even while others still hold the entry open (they shared deletion), so that
-// the folder holding it can be removed right after. Windows before 10 1709, some file systems and
-// Wine refuse the extended call: then the classic disposition, with which the name lingers until
-// the last handle closes. Neither is asked to ignore the read-only attribute: a read-only entry,
+// the folder holding it can be removed right after. Windows before 10, file systems other than
+// NTFS and Wine (8) refuse the extended call: then the classic disposition, with which the name
+// lingers until the last handle closes. Neither is asked to ignore the read-only attribute: a read-only entry,
 // file or folder, is not deleted (see RemoveEmptyFolder).
 bool MarkForDeletion(HANDLE handle) {
   DispositionEx ex{kDispositionDelete | kDispositionPosixSemantics};
@@ -238,8 +238,11 @@ bool Win32FileSystem::ListFolder(FolderHandle folder, EntryList& out) {
   alignas(8) unsigned char buffer[64 * 1024];
   for (bool first = true;; first = false) {
     FILE_INFO_BY_HANDLE_CLASS kind = first ? FileFullDirectoryRestartInfo : FileFullDirectoryInfo;
-    if (!GetFileInformationByHandleEx(AsHandle(folder), kind, buffer, sizeof buffer))
-      return GetLastError() == ERROR_NO_MORE_FILES;
+    if (!GetFileInformationByHandleEx(AsHandle(folder), kind, buffer, sizeof buffer)) {
+      // The end of the listing; an empty root (which has no "." and "..") may say "no file".
+      DWORD error = GetLastError();
+      return error == ERROR_NO_MORE_FILES || (first && error == ERROR_FILE_NOT_FOUND);
+    }
     for (std::size_t at = 0;;) {
       FILE_FULL_DIR_INFO info;
       std::memcpy(&info, buffer + at, offsetof(FILE_FULL_DIR_INFO, FileName));
