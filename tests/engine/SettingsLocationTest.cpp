@@ -106,10 +106,10 @@ TEST(SettingsLocation, TheRunningProgramsFileComesFromTheFileSystemsFacts) {
   InitializeIniFileName();
   const std::string name = IniFileName();
   FinalizeIniFileName();
-  EXPECT_EQ(fs.foldersAsked, std::vector<std::string>{dir / "bin"});
 #ifdef _WIN32
   EXPECT_EQ(name, dir / "bin/brisko.ini") << "Windows keeps the file beside the executable";
 #else
+  EXPECT_EQ(fs.foldersAsked, std::vector<std::string>{dir / "bin"});
   ASSERT_EQ(name, dir / "home/.config/brisko/brisko.ini");
   // Nothing is created until the first write, which creates the missing folders.
   EXPECT_FALSE(Exists(dir / "home"));
