@@ -1,5 +1,7 @@
 #include "SettingsLocation.h"
 
+#include <string_view>
+
 #include "BriskoUtils.h"
 #include "platform/FileSystem.h"
 
