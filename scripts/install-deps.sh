@@ -6,7 +6,7 @@
 #
 # Groups: build (always), gui-tools (Xvfb and screenshots), fuzz (clang and libFuzzer),
 #         windows (the mingw-w64 C++ compiler with POSIX threads, Wine, GoogleTest's sources),
-#         package (packaging and desktop validators).
+#         package (packaging, desktop validators and the tools of scripts/package-test.sh).
 set -eu
 
 packages_for() {
@@ -15,7 +15,7 @@ packages_for() {
     gui-tools) echo "xvfb xauth x11-apps imagemagick librsvg2-bin xdotool" ;;
     fuzz) echo "clang libclang-rt-14-dev llvm" ;;
     windows) echo "g++-mingw-w64-x86-64-posix wine wine64 googletest" ;;
-    package) echo "dpkg-dev file desktop-file-utils appstream" ;;
+    package) echo "dpkg-dev file desktop-file-utils appstream inotify-tools python3-xlib" ;;
     *) echo "install-deps.sh: unknown group '$1'" >&2; exit 2 ;;
   esac
 }

@@ -633,6 +633,26 @@ TEST(Win32, DriveRootIsTheRootFolder) {
   EXPECT_EQ(Fs().Identity(parent.Get()), Fs().Identity(temp.Get())) << "OpenParent reaches the same folder";
 }
 
+TEST(Win32, CanWriteFolderAnswersForFoldersOnly) {
+  TempDir dir;
+  test::WriteText(dir / "file", "x");
+  MakeFolder(dir / "read-only");
+  AddAttributes(dir / "read-only", FILE_ATTRIBUTE_READONLY);
+  static const struct {
+    const char* label;
+    std::string path;
+    bool expected;
+  } cases[] = {
+      {"a folder of ours", dir.Path(), true},
+      {"a folder with the read-only attribute, which does not keep files out", dir / "read-only", true},
+      {"a file", dir / "file", false},
+      {"nothing", dir / "missing", false},
+      {"a device", "NUL", false},
+      {"an empty path", "", false},
+  };
+  for (const auto& row : cases) EXPECT_EQ(Fs().CanWriteFolder(row.path), row.expected) << row.label;
+}
+
 TEST(Win32, EnvironmentAndExecutable) {
   const std::string longValue(3000, 'v');
   test::ScopedEnv env({{"BRISKO_TEST_VARIABLE", longValue}, {"Brisko_Other", "\xD0\x96"}});

@@ -151,6 +151,18 @@ bool Win32FileSystem::CanWriteFile(const std::string& path) {
   return file.IsOpen() && GetFileType(file.Get()) == FILE_TYPE_DISK;
 }
 
+bool Win32FileSystem::CanWriteFolder(const std::string& path) {
+  std::optional<std::wstring> longPath = FilePath(path);
+  if (!longPath) return false;
+  // Opening the folder for adding files asks its access list, and a write-protected volume
+  // refuses it, without creating anything. The read-only attribute of a folder does not keep
+  // files out of it, and is not asked.
+  Handle folder(CreateFileW(longPath->c_str(), FILE_ADD_FILE | FILE_READ_ATTRIBUTES, win32::kShareAll, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  std::optional<DWORD> attributes = folder.IsOpen() ? win32::AttributesOf(folder.Get()) : std::nullopt;
+  return attributes && (*attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 FileHandle Win32FileSystem::CreateTempFileBeside(const std::string& target, std::string& tempPath) {
   DWORD kept = FILE_ATTRIBUTE_NORMAL;
   if (std::optional<std::wstring> targetPath = FilePath(target)) {
