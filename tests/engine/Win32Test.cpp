@@ -51,27 +51,26 @@ std::set<std::string> Left(const std::string& root) {
   return left;
 }
 
-// A mount point reparse buffer, laid out as FSCTL_SET_REPARSE_POINT takes it: the tag, the length
-// of what follows the header, then the offsets and lengths (in bytes) of the two names in the
-// path buffer.
+// A mount point reparse buffer as FSCTL_SET_REPARSE_POINT takes it: the tag (4 bytes), the length
+// of what follows the 8-byte header (2 bytes), 2 reserved bytes; then the byte offsets and lengths
+// of the substitute and the print name (2 bytes each), and the two names, each ended by a NUL.
 std::vector<unsigned char> JunctionBuffer(const std::wstring& substitute, const std::wstring& print) {
   std::wstring names = substitute + L'\0' + print + L'\0';
-  const auto word = [](std::size_t value) { return static_cast<WORD>(value); };
-  std::vector<WORD> header = {0, 0, word(0), word(substitute.size() * 2), word((substitute.size() + 1) * 2),
-                              word(print.size() * 2)};
-  std::size_t dataLength = 4 * sizeof(WORD) + names.size() * sizeof(wchar_t);
-  header[0] = word(dataLength);
-  std::vector<unsigned char> buffer(8 + dataLength);
-  DWORD tag = IO_REPARSE_TAG_MOUNT_POINT;
-  std::memcpy(buffer.data(), &tag, 4);
-  std::memcpy(buffer.data() + 4, &header[0], 2);  // ReparseDataLength; the next word is reserved
-  std::memcpy(buffer.data() + 8, &header[2], 8);  // the two names' offsets and lengths
-  std::memcpy(buffer.data() + 16, names.data(), names.size() * sizeof(wchar_t));
+  std::vector<unsigned char> buffer;
+  auto put = [&](std::size_t value, std::size_t bytes) {
+    for (std::size_t i = 0; i < bytes; ++i) buffer.push_back(static_cast<unsigned char>(value >> (8 * i)));
+  };
+  put(IO_REPARSE_TAG_MOUNT_POINT, 4);
+  put(8 + names.size() * sizeof(wchar_t), 2);
+  put(0, 2);
+  put(0, 2);
+  put(substitute.size() * sizeof(wchar_t), 2);
+  put((substitute.size() + 1) * sizeof(wchar_t), 2);
+  put(print.size() * sizeof(wchar_t), 2);
+  for (wchar_t unit : names) put(static_cast<std::size_t>(unit), 2);
   return buffer;
 }
 
-// Makes `link` a directory junction to the folder `target`. False, with nothing left at `link`,
-// when the system cannot make one or does not follow it afterwards.
 // The two kinds of directory link: a junction (a mount point reparse point) and a directory
 // symbolic link. Wine 8 can make neither (FSCTL_SET_REPARSE_POINT fails, and CreateSymbolicLinkW
 // returns success without making anything), but it shows a Unix symbolic link as a symbolic link
