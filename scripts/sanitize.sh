@@ -5,7 +5,7 @@
 #
 #   scripts/sanitize.sh [build folder] [ctest arguments...]      default folder: build-sanitize
 #
-# e.g. scripts/sanitize.sh build-sanitize -R Storm   runs only the window storm.
+# e.g. scripts/sanitize.sh -R Storm   runs only the window storm.
 #
 # g++ builds it, the compiler of the ordinary build: Debian's Qt and GoogleTest are built with it,
 # and its sanitizers need no other package. The fuzz targets need clang; scripts/fuzz.sh runs them,
@@ -18,8 +18,11 @@
 # our leaks too.
 set -eu
 cd "$(dirname "$0")/.."
-build=${1:-build-sanitize}
-[ "$#" -eq 0 ] || shift
+build=build-sanitize
+case "${1:-}" in
+  "" | -*) ;;
+  *) build=$1; shift ;;
+esac
 
 scripts/install-deps.sh
 

@@ -188,6 +188,42 @@ class SettingsFaultTest : public QObject {
     QCOMPARE(fixture.Lines().size(), custom.size() + 3);
   }
 
+  // A file that cannot be read while the settings window opens and while the main list is rebuilt
+  // after it: both say so, the window still opens, the main list holds no line without its
+  // location, and nothing is written. Once the file reads again, everything is back.
+  void anUnreadableFileIsReportedAndNothingIsWritten() {
+    TUiFixture fixture;
+    fixture.WriteIni(kOld);
+    fixture.StartProgram();
+    FaultInjectingFileSystem faulty;
+    ScopedFileSystem use(faulty);
+    faulty.FailOn(FsCall::kReadWholeFile);
+    const QString unreadable = "Unable to open file \"" + fixture.IniPath() + "\"";
+
+    WhileSettingsOpen(fixture, [&] {
+      QVERIFY(fixture.Settings().isVisible());
+      QCOMPARE(Rows(fixture), TRows());
+      Give(fixture, TCommand::kAdd);
+    });
+    if (QTest::currentTestFailed()) return;
+    QStringList texts;
+    for (const TAsked& one : fixture.dialogs.asked) texts << one.kind + ": " + one.text;
+    QCOMPARE(texts, QStringList({"Critical: " + unreadable,  // showing the window
+                                 "InputText: Type anything as name for new clean path",
+                                 "ChooseFolder: ", "Critical: " + unreadable,  // Add
+                                 "Critical: " + unreadable}));                 // the main list's rebuild
+    QCOMPARE(fixture.List().count(), fixture.Main().Scanner().Items().Count());
+    QCOMPARE(fixture.ReadIni(), kOld);
+    QVERIFY(faulty.TempFiles().empty());
+
+    faulty.Heal();
+    fixture.dialogs.asked.clear();
+    WhileSettingsOpen(fixture, [&] { QCOMPARE(Rows(fixture), kOldRows); });
+    QVERIFY(fixture.dialogs.asked.empty());
+    QCOMPARE(fixture.Lines(),
+             QStringList({"Logs", "Cache", "Recent", "Temporary Internet Files", "Windows Temp Folders"}));
+  }
+
   // Remove writes twice: the entry's keys go first, then its header line. When the second write
   // fails, the file is still whole: the entry stands without its folder, and the next Remove
   // finishes the work.
