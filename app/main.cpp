@@ -8,6 +8,9 @@
 #include "MainFormU.h"
 #include "Pictures.h"
 #include "SettingsFormU.h"
+#ifdef Q_OS_UNIX
+#include "CloseOnSignal.h"
+#endif
 
 int main(int argc, char* argv[]) {
   brisko::InitializeIniFileName();
@@ -15,9 +18,16 @@ int main(int argc, char* argv[]) {
     // The program reads no command line: Qt sees the program's name alone.
     int qtArgc = argc > 0 ? 1 : 0;
     QApplication application(qtArgc, argv);
-    application.setWindowIcon(brisko::ui::ApplicationIcon());
+    // An installed copy finds its icon in the desktop's icon theme, and the desktop matches its
+    // windows to its desktop entry by this name; a portable copy uses the icon built in.
+    QGuiApplication::setDesktopFileName(QStringLiteral(BRISKO_APP_ID));
+    application.setWindowIcon(QIcon::fromTheme(QStringLiteral(BRISKO_APP_ID), brisko::ui::ApplicationIcon()));
     auto mainForm = std::make_unique<TMainForm>();
     auto settingsForm = std::make_unique<TSettingsForm>();
+#ifdef Q_OS_UNIX
+    // A session that ends, or Ctrl+C, closes the main window as its close box does.
+    brisko::app::CloseOnTerminationSignals(*mainForm);
+#endif
     mainForm->show();
     QApplication::exec();
     settingsForm.reset();

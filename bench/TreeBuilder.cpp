@@ -69,7 +69,7 @@ TreeStats BuildTree(const std::string& root, const TreeShape& shape) {
     }
     // Only as many folders as the files need: no crowd of empty leaves at the bottom.
     std::size_t wantedFolders = shape.files / std::max<std::size_t>(1, shape.filesPerFolder);
-    for (std::size_t i = 0; i < shape.subfoldersPerFolder && stats.folders < wantedFolders; ++i) {
+    for (std::size_t i = 0; i < shape.subfoldersPerFolder && (stats.folders < wantedFolders || pending.empty()); ++i) {
       ++folderNumber;
       // Now and then a hidden folder (searched by du, skipped by Analyze, removed by Clean).
       std::string name = folderNumber % 50 == 0 ? Name(".cache", i) : Name("dir", i);

@@ -5,6 +5,7 @@
 
 #include "FolderChain.h"
 #include "IniStore.h"
+#include "SettingsLocation.h"
 
 namespace brisko {
 
@@ -477,7 +478,7 @@ void TBriskoObject::Analyze() {
 
 const std::string& IniFileName() { return iniFileName; }
 
-void InitializeIniFileName() { InitializeIniFileName(Fs().ExecutablePath()); }
+void InitializeIniFileName() { iniFileName = SettingsFileOfRunningProgram(); }
 
 void InitializeIniFileName(const std::string& executablePath) { iniFileName = IniFileNameFor(executablePath); }
 

@@ -217,10 +217,11 @@ class TBriskoObject {
 
 // The settings file's full path, fixed by InitializeIniFileName before any window exists.
 const std::string& IniFileName();
-// Fixes IniFileName from the running executable's path (IniFileNameFor).
+// Fixes IniFileName for the running program: beside the executable, or in the user's
+// configuration folder when the executable's folder cannot take it (SettingsLocation.h).
 void InitializeIniFileName();
-// Fixes IniFileName as if the executable were at `executablePath`, so that a test can keep its
-// settings file in a folder of its own.
+// Fixes IniFileName beside an executable at `executablePath` (IniFileNameFor), whatever that
+// folder allows, so that a test can keep its settings file in a folder of its own.
 void InitializeIniFileName(const std::string& executablePath);
 // Clears IniFileName, as the engine does when the program ends.
 void FinalizeIniFileName();

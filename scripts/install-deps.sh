@@ -5,7 +5,8 @@
 #   scripts/install-deps.sh [group ...]
 #
 # Groups: build (always), gui-tools (Xvfb and screenshots), fuzz (clang and libFuzzer),
-#         windows (mingw-w64 and Wine), package (packaging and desktop validators).
+#         windows (mingw-w64 and Wine), package (packaging, desktop validators and the tools of
+#         scripts/package-test.sh).
 set -eu
 
 packages_for() {
@@ -14,7 +15,7 @@ packages_for() {
     gui-tools) echo "xvfb xauth x11-apps imagemagick librsvg2-bin xdotool" ;;
     fuzz) echo "clang libclang-rt-14-dev llvm" ;;
     windows) echo "mingw-w64 wine wine64" ;;
-    package) echo "dpkg-dev file desktop-file-utils appstream" ;;
+    package) echo "dpkg-dev file desktop-file-utils appstream inotify-tools python3-xlib" ;;
     *) echo "install-deps.sh: unknown group '$1'" >&2; exit 2 ;;
   esac
 }

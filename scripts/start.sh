@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 
 scripts/install-deps.sh
-cmake -S . -B "$build" -G Ninja >/dev/null
+cmake -S . -B "$build" -G Ninja -DBRISKO_BUILD_GUI=ON >/dev/null
 cmake --build "$build" --target brisko
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "start.sh: built $build/app/brisko, but there is no display to show it on." >&2

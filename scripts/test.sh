@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 
 scripts/install-deps.sh
-cmake -S . -B "$build" -G Ninja -DBRISKO_WERROR=ON >/dev/null
+cmake -S . -B "$build" -G Ninja -DBRISKO_WERROR=ON -DBRISKO_BUILD_GUI=ON -DBRISKO_BUILD_TESTS=ON >/dev/null
 cmake --build "$build"
 # As root, the tests that need permissions enforced run as an ordinary user.
 if [ "$(id -u)" -eq 0 ]; then

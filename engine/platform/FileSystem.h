@@ -154,6 +154,9 @@ class FileSystem {
   // True when `path` names an existing file that this process may open for writing. Opens it
   // without truncating; writes nothing.
   virtual bool CanWriteFile(const std::string& path) = 0;
+  // True when `path` names an existing folder in which this process may create files: the
+  // folder's permissions and a read-only file system both count. Creates nothing.
+  virtual bool CanWriteFolder(const std::string& path) = 0;
   // Creates a new, empty, uniquely named file in the folder of `target`, with the permissions of
   // `target` when it exists. Sets `tempPath` to its full path. kNoFile on failure.
   virtual FileHandle CreateTempFileBeside(const std::string& target, std::string& tempPath) = 0;

@@ -31,6 +31,7 @@ class ForwardingFileSystem : public FileSystem {
   }
   bool CreateFolders(const std::string& path) override { return inner_.CreateFolders(path); }
   bool CanWriteFile(const std::string& path) override { return inner_.CanWriteFile(path); }
+  bool CanWriteFolder(const std::string& path) override { return inner_.CanWriteFolder(path); }
   FileHandle CreateTempFileBeside(const std::string& target, std::string& tempPath) override {
     return inner_.CreateTempFileBeside(target, tempPath);
   }

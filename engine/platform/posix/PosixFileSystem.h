@@ -26,6 +26,7 @@ class PosixFileSystem final : public FileSystem {
   ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::size_t limit) override;
   bool CreateFolders(const std::string& path) override;
   bool CanWriteFile(const std::string& path) override;
+  bool CanWriteFolder(const std::string& path) override;
   FileHandle CreateTempFileBeside(const std::string& target, std::string& tempPath) override;
   bool WriteFile(FileHandle file, std::string_view bytes) override;
   bool SyncFile(FileHandle file) override;

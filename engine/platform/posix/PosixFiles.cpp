@@ -113,6 +113,14 @@ bool PosixFileSystem::CanWriteFile(const std::string& path) {
   return true;
 }
 
+bool PosixFileSystem::CanWriteFolder(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  // The effective user decides, as it does for every file the program creates; a read-only mount
+  // answers EROFS even to root.
+  return faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
 FileHandle PosixFileSystem::CreateTempFileBeside(const std::string& target, std::string& tempPath) {
   struct stat st;
   bool replacing = stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);

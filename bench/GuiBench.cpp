@@ -1,0 +1,113 @@
+#include "GuiBench.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
+
+#include "BriskoUtils.h"
+#include "Measure.h"
+#include "MainFormU.h"
+#include "SettingsFormU.h"
+
+namespace brisko::bench {
+namespace {
+
+// The main window with one custom location on `tree` and the built-in ones without folders.
+struct Windows {
+  explicit Windows(const std::string& folder, const std::string& tree) {
+    std::ofstream(folder + "/brisko.ini", std::ios::binary | std::ios::trunc) << "[Tree]\r\nPath=" << tree << "\r\n";
+    InitializeIniFileName(folder + "/brisko");
+    main = std::make_unique<TMainForm>();
+    settings = std::make_unique<TSettingsForm>();
+    main->show();
+    QCoreApplication::processEvents();
+  }
+  ~Windows() {
+    settings.reset();
+    main.reset();
+  }
+  void Click(const char* button) { main->findChild<QPushButton*>(button)->click(); }
+
+  std::unique_ptr<TMainForm> main;
+  std::unique_ptr<TSettingsForm> settings;
+};
+
+// Records the longest time between two runs of the event loop, through a timer that asks to run
+// every millisecond and notes how late it comes.
+class LatenessProbe {
+ public:
+  LatenessProbe() {
+    timer_.setInterval(1);
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      longest_ = std::max(longest_, clock_.nsecsElapsed());
+      clock_.restart();
+    });
+  }
+  void Start() {
+    longest_ = 0;
+    clock_.start();
+    timer_.start();
+  }
+  double StopMilliseconds() {
+    timer_.stop();
+    longest_ = std::max(longest_, clock_.nsecsElapsed());
+    return static_cast<double>(longest_) / 1e6;
+  }
+
+ private:
+  QTimer timer_;
+  QElapsedTimer clock_;
+  qint64 longest_ = 0;
+};
+
+}  // namespace
+
+GuiBench::GuiBench(int& argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // The built-in locations follow these; empty, they have no folder and cost nothing.
+  setenv("UserProfile", "", 1);
+  setenv("WINDIR", "", 1);
+  int qtArgc = argc > 0 ? 1 : 0;
+  application_ = std::make_unique<QApplication>(qtArgc, argv);
+  folder_ = "/tmp/brisko-gui-bench-XXXXXX";
+  if (mkdtemp(folder_.data()) == nullptr) folder_ = "/tmp";
+}
+
+GuiBench::~GuiBench() {
+  std::remove((folder_ + "/brisko.ini").c_str());
+  rmdir(folder_.c_str());
+}
+
+void GuiBench::CompareWindowAnalyze(const std::string& tree, int runs) {
+  Windows windows(folder_, tree);
+  std::vector<double> window, engine;
+  windows.Click("btnAnalyze");  // warm, untimed
+  for (int run = 0; run < runs; ++run) {
+    window.push_back(Seconds([&] { windows.Click("btnAnalyze"); }));
+    TJunkItem item;
+    item.SetPath(tree);
+    engine.push_back(Seconds([&] { item.Analyze(); }));
+  }
+  PrintRow("window Analyze (offscreen)", Median(window) * 1000, "ms", "engine Analyze", Median(engine) * 1000, 1.15);
+}
+
+void GuiBench::MeasureEventLoopGaps(const std::string& tree) {
+  Windows windows(folder_, tree);
+  LatenessProbe probe;
+  probe.Start();
+  windows.Click("btnAnalyze");
+  double analyze = probe.StopMilliseconds();
+  PrintRow("longest event-loop wait, window Analyze", analyze, "ms", "100 ms", 100, 1.0);
+  probe.Start();
+  windows.Click("btnClean");
+  double clean = probe.StopMilliseconds();
+  PrintRow("longest event-loop wait, window Clean", clean, "ms", "100 ms", 100, 1.0);
+}
+
+}  // namespace brisko::bench

@@ -1,0 +1,29 @@
+// The window's half of the benchmark: Analyze clicked in the real main window on the offscreen
+// platform, and how long its event loop goes without running during Analyze and Clean.
+#pragma once
+
+#include <memory>
+#include <string>
+
+class QApplication;
+
+namespace brisko::bench {
+
+class GuiBench {
+ public:
+  GuiBench(int& argc, char** argv);
+  ~GuiBench();
+
+  // Prints the window's Analyze of a custom location on `tree` against the engine's Analyze of
+  // the same folder (medians of `runs`).
+  void CompareWindowAnalyze(const std::string& tree, int runs);
+  // Prints the longest wait of the event loop while the window analyses `tree` and then cleans
+  // it (the tree is gone afterwards).
+  void MeasureEventLoopGaps(const std::string& tree);
+
+ private:
+  std::unique_ptr<QApplication> application_;
+  std::string folder_;  // holds the settings file beside a made-up executable path
+};
+
+}  // namespace brisko::bench

@@ -1,0 +1,70 @@
+#include "SettingsLocation.h"
+
+#include <string_view>
+
+#include "BriskoUtils.h"
+#include "platform/FileSystem.h"
+
+namespace brisko {
+namespace {
+
+constexpr std::string_view kIniExtension = ".ini";
+
+// The folder part of a "/"-delimited path: "/usr/bin" for "/usr/bin/brisko", "/" for "/brisko".
+std::string FolderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Only absolute paths count: a relative one would name another folder in every working folder.
+bool IsAbsolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
+
+std::string Join(std::string folder, std::string_view name) {
+  while (!folder.empty() && folder.back() == '/') folder.pop_back();
+  folder += '/';
+  folder += name;
+  return folder;
+}
+
+}  // namespace
+
+std::string SettingsFileFor(const std::string& executablePath, const TSettingsPlaceFacts& facts) {
+  std::string beside = IniFileNameFor(executablePath);
+  if (facts.executableFolderWritable || facts.settingsFileBeside) return beside;
+
+  std::string configFolder;
+  if (IsAbsolute(facts.xdgConfigHome))
+    configFolder = facts.xdgConfigHome;
+  else if (IsAbsolute(facts.home))
+    configFolder = Join(facts.home, ".config");
+  else
+    return beside;
+
+  // The settings file's own name ("brisko.ini") and the program's name without extension.
+  std::string fileName = beside.substr(beside.rfind('/') + 1);
+  std::string programName = fileName.substr(0, fileName.size() - kIniExtension.size());
+  if (programName.empty()) return beside;
+  return Join(Join(configFolder, programName), fileName);
+}
+
+TSettingsPlaceFacts SettingsPlaceFactsFor(const std::string& executablePath) {
+  platform::FileSystem& fs = platform::Fs();
+  TSettingsPlaceFacts facts;
+  facts.executableFolderWritable = fs.CanWriteFolder(FolderOf(executablePath));
+  facts.settingsFileBeside = fs.IsExistingFile(IniFileNameFor(executablePath));
+  facts.xdgConfigHome = fs.GetEnv("XDG_CONFIG_HOME");
+  facts.home = fs.GetEnv("HOME");
+  return facts;
+}
+
+std::string SettingsFileOfRunningProgram() {
+  std::string executable = platform::Fs().ExecutablePath();
+#ifdef _WIN32
+  return IniFileNameFor(executable);
+#else
+  return SettingsFileFor(executable, SettingsPlaceFactsFor(executable));
+#endif
+}
+
+}  // namespace brisko

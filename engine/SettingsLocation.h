@@ -1,0 +1,41 @@
+// Where the settings file lives.
+//
+// The settings file is the executable's path with its last extension replaced by ".ini"
+// (IniFileNameFor): beside the executable, named after it. That keeps a portable copy, a build
+// tree and every Windows program together with its settings.
+//
+// An installed program on a POSIX system lives in a folder that ordinary users cannot write
+// (/usr/bin), where the first Add would fail. There, and only there (the folder is not writable
+// and holds no settings file of the program's name), the file of the same name lives in the
+// user's configuration folder, in a folder named after the program:
+// $XDG_CONFIG_HOME/<name>/<name>.ini, or $HOME/.config/<name>/<name>.ini when XDG_CONFIG_HOME is
+// unset, empty or relative. Without a usable home the file stays beside the executable.
+#pragma once
+
+#include <string>
+
+namespace brisko {
+
+// What the rule needs to know about the executable's surroundings.
+struct TSettingsPlaceFacts {
+  // Whether this process may create files in the executable's folder.
+  bool executableFolderWritable = false;
+  // Whether a settings file of the executable's name exists beside it.
+  bool settingsFileBeside = false;
+  // The values of XDG_CONFIG_HOME and HOME; empty when unset.
+  std::string xdgConfigHome;
+  std::string home;
+};
+
+// The settings file of the executable at `executablePath` (a full "/"-delimited path) in the
+// surroundings that `facts` describe.
+std::string SettingsFileFor(const std::string& executablePath, const TSettingsPlaceFacts& facts);
+
+// The facts about the executable at `executablePath`, asked of the installed file system.
+TSettingsPlaceFacts SettingsPlaceFactsFor(const std::string& executablePath);
+
+// The settings file of the running program: on Windows always beside the executable; elsewhere
+// SettingsFileFor with the facts asked of the installed file system.
+std::string SettingsFileOfRunningProgram();
+
+}  // namespace brisko

@@ -1,0 +1,215 @@
+#include "SettingsLocation.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "BriskoUtils.h"
+#include "IniStore.h"
+#include "platform/ForwardingFileSystem.h"
+#include "TestSupport.h"
+
+namespace brisko {
+namespace {
+
+using platform::ScopedFileSystem;
+using test::Exists;
+using test::ReadText;
+using test::TempDir;
+using test::WriteText;
+
+// The native file system, except that the executable sits at a chosen path, the environment is a
+// chosen map, and (when `folderWritable` is set) the executable's folder answers as told.
+class PlacedProgram final : public platform::ForwardingFileSystem {
+ public:
+  std::string executable;
+  std::map<std::string, std::string, std::less<>> environment;
+  std::optional<bool> folderWritable;
+  std::vector<std::string> foldersAsked;
+
+  std::string ExecutablePath() override { return executable; }
+  std::string GetEnv(std::string_view name) override {
+    auto found = environment.find(name);
+    return found == environment.end() ? std::string() : found->second;
+  }
+  bool CanWriteFolder(const std::string& path) override {
+    foldersAsked.push_back(path);
+    return folderWritable ? *folderWritable : inner_.CanWriteFolder(path);
+  }
+};
+
+TEST(SettingsLocation, FollowsTheExecutableUnlessItsFolderCannotTakeTheFile) {
+  static const struct {
+    const char* label;
+    const char* executable;
+    bool writable;
+    bool fileBeside;
+    const char* xdgConfigHome;  // "" when unset or empty: the environment gives the same for both
+    const char* home;
+    const char* expected;
+  } cases[] = {
+      {"writable folder", "/home/ann/apps/brisko", true, false, "/home/ann/.cfg", "/home/ann",
+       "/home/ann/apps/brisko.ini"},
+      {"writable folder holding the file", "/home/ann/apps/brisko", true, true, "", "/home/ann",
+       "/home/ann/apps/brisko.ini"},
+      {"read-only folder holding the file", "/usr/bin/brisko", false, true, "/home/ann/.cfg", "/home/ann",
+       "/usr/bin/brisko.ini"},
+      {"read-only folder, XDG_CONFIG_HOME set", "/usr/bin/brisko", false, false, "/home/ann/.cfg", "/home/ann",
+       "/home/ann/.cfg/brisko/brisko.ini"},
+      {"XDG_CONFIG_HOME with a trailing slash", "/usr/bin/brisko", false, false, "/home/ann/.cfg/", "/home/ann",
+       "/home/ann/.cfg/brisko/brisko.ini"},
+      {"XDG_CONFIG_HOME unset or empty", "/usr/bin/brisko", false, false, "", "/home/ann",
+       "/home/ann/.config/brisko/brisko.ini"},
+      {"relative XDG_CONFIG_HOME is ignored", "/usr/bin/brisko", false, false, "cfg", "/home/ann",
+       "/home/ann/.config/brisko/brisko.ini"},
+      {"HOME with a trailing slash", "/usr/bin/brisko", false, false, "", "/home/ann/",
+       "/home/ann/.config/brisko/brisko.ini"},
+      {"HOME is the root folder", "/usr/bin/brisko", false, false, "", "/", "/.config/brisko/brisko.ini"},
+      {"HOME unset: beside the executable", "/usr/bin/brisko", false, false, "", "", "/usr/bin/brisko.ini"},
+      {"relative HOME: beside the executable", "/usr/bin/brisko", false, false, "", "home/ann",
+       "/usr/bin/brisko.ini"},
+      {"HOME unset, XDG_CONFIG_HOME set", "/usr/bin/brisko", false, false, "/etc/ann", "",
+       "/etc/ann/brisko/brisko.ini"},
+      {"an executable with an extension", "/opt/tools/cleaner.bin", false, false, "", "/home/ann",
+       "/home/ann/.config/cleaner/cleaner.ini"},
+      {"only the last extension goes", "/opt/tools/my.tool.exe", false, false, "", "/home/ann",
+       "/home/ann/.config/my.tool/my.tool.ini"},
+      {"a dot in the folder's name", "/opt/v1.2/brisko", false, false, "", "/home/ann",
+       "/home/ann/.config/brisko/brisko.ini"},
+      {"an executable in the root folder", "/brisko", false, false, "", "/home/ann",
+       "/home/ann/.config/brisko/brisko.ini"},
+      {"a name that is all extension", "/usr/bin/.ini", false, false, "", "/home/ann", "/usr/bin/.ini"},
+  };
+  for (const auto& row : cases) {
+    TSettingsPlaceFacts facts;
+    facts.executableFolderWritable = row.writable;
+    facts.settingsFileBeside = row.fileBeside;
+    facts.xdgConfigHome = row.xdgConfigHome;
+    facts.home = row.home;
+    EXPECT_EQ(SettingsFileFor(row.executable, facts), row.expected) << row.label;
+  }
+}
+
+TEST(SettingsLocation, TheRunningProgramsFileComesFromTheFileSystemsFacts) {
+  TempDir dir;
+  test::MakeFolder(dir / "bin");
+  PlacedProgram fs;
+  fs.executable = dir / "bin/brisko";
+  fs.environment = {{"HOME", dir / "home"}};
+  fs.folderWritable = false;
+  ScopedFileSystem installed(fs);
+
+  InitializeIniFileName();
+  const std::string name = IniFileName();
+  FinalizeIniFileName();
+#ifdef _WIN32
+  EXPECT_EQ(name, dir / "bin/brisko.ini") << "Windows keeps the file beside the executable";
+#else
+  EXPECT_EQ(fs.foldersAsked, std::vector<std::string>{dir / "bin"});
+  ASSERT_EQ(name, dir / "home/.config/brisko/brisko.ini");
+  // Nothing is created until the first write, which creates the missing folders.
+  EXPECT_FALSE(Exists(dir / "home"));
+  TIniStore(name).WriteValue("Logs", "Path", "/var/log/app");
+  EXPECT_EQ(ReadText(name), "[Logs]\r\nPath=/var/log/app\r\n");
+#endif
+
+  // A settings file beside the executable wins, also in a folder that cannot be written.
+  WriteText(dir / "bin/brisko.ini", "");
+  InitializeIniFileName();
+  EXPECT_EQ(IniFileName(), dir / "bin/brisko.ini");
+  FinalizeIniFileName();
+}
+
+#ifndef _WIN32
+TEST(SettingsLocation, TheEnvironmentIsReadAsTheProcessHasIt) {
+  TempDir dir;
+  static const struct {
+    const char* label;
+    const char* xdgConfigHome;  // nullptr: unset
+    std::string expected;
+  } cases[] = {
+      {"XDG_CONFIG_HOME unset", nullptr, dir / "home/.config/brisko/brisko.ini"},
+      {"XDG_CONFIG_HOME empty", "", dir / "home/.config/brisko/brisko.ini"},
+      {"XDG_CONFIG_HOME set", "/srv/config", "/srv/config/brisko/brisko.ini"},
+  };
+  const char* oldHome = getenv("HOME");
+  const char* oldXdg = getenv("XDG_CONFIG_HOME");
+  const std::string savedHome = oldHome ? oldHome : "";
+  const std::string savedXdg = oldXdg ? oldXdg : "";
+  setenv("HOME", (dir / "home").c_str(), 1);
+  for (const auto& row : cases) {
+    if (row.xdgConfigHome)
+      setenv("XDG_CONFIG_HOME", row.xdgConfigHome, 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
+    TSettingsPlaceFacts facts = SettingsPlaceFactsFor(dir / "missing/brisko");
+    EXPECT_FALSE(facts.executableFolderWritable) << row.label;
+    EXPECT_EQ(SettingsFileFor(dir / "missing/brisko", facts), row.expected) << row.label;
+  }
+  if (oldHome) setenv("HOME", savedHome.c_str(), 1); else unsetenv("HOME");
+  if (oldXdg) setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(CanWriteFolder, AnswersForFoldersOnly) {
+  TempDir dir;
+  WriteText(dir / "file", "x");
+  test::MakeLink(dir.Path(), dir / "link");
+  static const struct {
+    const char* label;
+    std::string path;
+    bool expected;
+  } cases[] = {
+      {"a folder of ours", dir.Path(), true},
+      {"a link to it", dir / "link", true},
+      {"a file", dir / "file", false},
+      {"nothing", dir / "missing", false},
+      {"an empty path", "", false},
+  };
+  for (const auto& row : cases)
+    EXPECT_EQ(platform::NativeFileSystem().CanWriteFolder(row.path), row.expected) << row.label;
+}
+
+TEST(CanWriteFolderUnprivileged, FolderRightsDecide) {
+  test::RequireOrdinaryUser();
+  TempDir dir;
+  static const struct {
+    const char* label;
+    mode_t mode;
+    bool expected;
+  } cases[] = {
+      {"rwx", 0700, true},
+      {"read and search only", 0500, false},
+      {"write without search", 0200, false},
+      {"nothing", 0000, false},
+  };
+  for (const auto& row : cases) {
+    std::string folder = dir / row.label;
+    test::MakeFolder(folder);
+    ASSERT_EQ(chmod(folder.c_str(), row.mode), 0) << row.label;
+    EXPECT_EQ(platform::NativeFileSystem().CanWriteFolder(folder), row.expected) << row.label;
+  }
+}
+
+// The installed program's case with real rights: a folder the user cannot write, and no
+// settings file in it.
+TEST(SettingsLocationUnprivileged, AReadOnlyProgramFolderSendsTheFileHome) {
+  test::RequireOrdinaryUser();
+  TempDir dir;
+  test::MakeFolder(dir / "bin");
+  PlacedProgram fs;
+  fs.executable = dir / "bin/brisko";
+  fs.environment = {{"HOME", dir / "home"}, {"XDG_CONFIG_HOME", ""}};
+  ScopedFileSystem installed(fs);
+
+  EXPECT_EQ(SettingsFileOfRunningProgram(), dir / "bin/brisko.ini") << "a writable folder";
+  ASSERT_EQ(chmod((dir / "bin").c_str(), 0555), 0);
+  EXPECT_EQ(SettingsFileOfRunningProgram(), dir / "home/.config/brisko/brisko.ini") << "a read-only folder";
+}
+#endif
+
+}  // namespace
+}  // namespace brisko
