@@ -97,17 +97,17 @@ void GuiBench::CompareWindowAnalyze(const std::string& tree, int runs) {
   PrintRow("window Analyze (offscreen)", Median(window) * 1000, "ms", "engine Analyze", Median(engine) * 1000, 1.15);
 }
 
-void GuiBench::MeasureEventLoopGaps(const std::string& tree) {
+GuiBench::Gaps GuiBench::EventLoopGaps(const std::string& tree) {
   Windows windows(folder_, tree);
   LatenessProbe probe;
+  Gaps gaps;
   probe.Start();
   windows.Click("btnAnalyze");
-  double analyze = probe.StopMilliseconds();
-  PrintRow("longest event-loop wait, window Analyze", analyze, "ms", "100 ms", 100, 1.0);
+  gaps.analyzeMs = probe.StopMilliseconds();
   probe.Start();
   windows.Click("btnClean");
-  double clean = probe.StopMilliseconds();
-  PrintRow("longest event-loop wait, window Clean", clean, "ms", "100 ms", 100, 1.0);
+  gaps.cleanMs = probe.StopMilliseconds();
+  return gaps;
 }
 
 }  // namespace brisko::bench

@@ -17,9 +17,13 @@ class GuiBench {
   // Prints the window's Analyze of a custom location on `tree` against the engine's Analyze of
   // the same folder (medians of `runs`).
   void CompareWindowAnalyze(const std::string& tree, int runs);
-  // Prints the longest wait of the event loop while the window analyses `tree` and then cleans
-  // it (the tree is gone afterwards).
-  void MeasureEventLoopGaps(const std::string& tree);
+  struct Gaps {
+    double analyzeMs = 0;
+    double cleanMs = 0;
+  };
+  // The longest wait of the event loop while the window analyses `tree`, and while it then
+  // cleans it (the tree is gone afterwards).
+  Gaps EventLoopGaps(const std::string& tree);
 
  private:
   std::unique_ptr<QApplication> application_;

@@ -144,7 +144,17 @@ int Main(int argc, char** argv) {
     PrintRow("peak memory, Analyze of " + std::to_string(bigStats.files) + " files", Median(peaks), "MiB",
              "2 x path bytes + 50 MiB", bar, 1.0);
 #ifdef BRISKO_BENCH_GUI
-    gui.MeasureEventLoopGaps(bigTree);
+    // Each run cleans the tree away, so every run after the first builds it again.
+    std::vector<double> analyzeGaps, cleanGaps;
+    for (int run = 0; run < std::min(options.runs, 3); ++run) {
+      if (run > 0) BuildTree(bigTree, big);
+      GuiBench::Gaps gaps = gui.EventLoopGaps(bigTree);
+      analyzeGaps.push_back(gaps.analyzeMs);
+      cleanGaps.push_back(gaps.cleanMs);
+      RemoveTree(bigTree);
+    }
+    PrintRow("longest event-loop wait, window Analyze", Median(analyzeGaps), "ms", "100 ms", 100, 1.0);
+    PrintRow("longest event-loop wait, window Clean", Median(cleanGaps), "ms", "100 ms", 100, 1.0);
 #endif
     RemoveTree(bigTree);
   }

@@ -17,7 +17,7 @@ using platform::Fs;
 namespace {
 
 // How many entries a walk handles between two calls of the caller's ProcessMessages hook.
-constexpr unsigned kEntriesPerTick = 256;
+constexpr unsigned kEntriesPerTick = 32;
 
 // Thrown inside a run when RequestStop was called; caught where the run began.
 struct RunStopped {};
