@@ -158,7 +158,9 @@ class FileSystem {
   // folder's permissions and a read-only file system both count. Creates nothing.
   virtual bool CanWriteFolder(const std::string& path) = 0;
   // Creates a new, empty, uniquely named file in the folder of `target`, with the permissions of
-  // `target` when it exists. Sets `tempPath` to its full path. kNoFile on failure.
+  // `target` when it exists. Sets `tempPath` to its full path. kNoFile on failure. Where `target`
+  // is a symbolic link, the file it points to stands for it here and in ReplaceFile, so that the
+  // link survives the replacement.
   virtual FileHandle CreateTempFileBeside(const std::string& target, std::string& tempPath) = 0;
   // Writes all bytes; false on any failure (a full disk included).
   virtual bool WriteFile(FileHandle file, std::string_view bytes) = 0;

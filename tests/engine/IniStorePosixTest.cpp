@@ -36,6 +36,19 @@ TEST(IniStore, PermissionsAreKept) {
   EXPECT_EQ(ModeOf(file.path), 0604u);
 }
 
+TEST(IniStore, LinkedSettingsFileStaysALinkAndItsTargetIsRewritten) {
+  TempDir dir;
+  WriteText(dir / "dotfiles/brisko.ini", "[A]\r\nPath=1\r\n");
+  ASSERT_EQ(symlink("dotfiles/brisko.ini", (dir / "brisko.ini").c_str()), 0);
+  TIniStore(dir / "brisko.ini").WriteValue("B", "Path", "2");
+  RemoveEntry(dir / "brisko.ini", "A");
+  struct stat st;
+  ASSERT_EQ(lstat((dir / "brisko.ini").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadText(dir / "dotfiles/brisko.ini"), "\r\n\r\n[B]\r\nPath=2\r\n");
+  EXPECT_EQ(Snapshot(dir / "dotfiles").size(), 1u) << "no temporary file left beside the target";
+}
+
 TEST(IniStore, NewFileTakesTheUmask) {
   SettingsFile file;
   mode_t previous = umask(027);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <random>
 
 #include "platform/posix/PosixFileSystem.h"
@@ -50,6 +51,18 @@ bool TakeOwnerAndMode(int fd, const struct stat& target) {
   }
   // After the change of owner, which clears set-user-ID and set-group-ID bits.
   return fchmod(fd, target.st_mode & 07777) == 0;
+}
+
+// The file that writing `path` should replace: the target of a symbolic link (a settings file
+// linked from elsewhere stays a link, and its target gets the new text), otherwise `path`.
+std::string ReplacedFile(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return path;
+  std::string target(resolved);
+  free(resolved);
+  return target;
 }
 
 }  // namespace
@@ -121,7 +134,8 @@ bool PosixFileSystem::CanWriteFolder(const std::string& path) {
   return faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
-FileHandle PosixFileSystem::CreateTempFileBeside(const std::string& target, std::string& tempPath) {
+FileHandle PosixFileSystem::CreateTempFileBeside(const std::string& path, std::string& tempPath) {
+  const std::string target = ReplacedFile(path);
   struct stat st;
   bool replacing = stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   std::string folder = FolderPrefix(target);
@@ -164,7 +178,8 @@ bool PosixFileSystem::CloseFile(FileHandle file) { return close(Fd(file)) == 0; 
 
 // True once the rename is done. The folder is then flushed so that the new name survives a crash;
 // some file systems refuse to flush a folder, and the replacement stands all the same.
-bool PosixFileSystem::ReplaceFile(const std::string& from, const std::string& to) {
+bool PosixFileSystem::ReplaceFile(const std::string& from, const std::string& path) {
+  const std::string to = ReplacedFile(path);
   if (rename(from.c_str(), to.c_str()) != 0) return false;
   std::string folder = FolderPrefix(to);
   int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
