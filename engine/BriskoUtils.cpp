@@ -361,6 +361,9 @@ bool TJunkItem::RemoveTree(FolderHandle parent, const char* name) {
     EntryList entries;
     std::size_t next = 0;
   };
+  // Most folders are empty by now (their files went first): one call removes them, without
+  // opening and listing them.
+  if (Fs().RemoveEmptyFolder(parent, name)) return true;
   FolderChain chain(parent);
   if (!chain.Push(name)) return RemoveLeaf(parent, name);
   std::vector<Frame> frames(1);
@@ -379,6 +382,10 @@ bool TJunkItem::RemoveTree(FolderHandle parent, const char* name) {
     std::size_t i = frame.next++;
     const char* entry = frame.entries.CName(i);
     bool realFolder = frame.entries.Has(i, platform::kEntryFolder) && !frame.entries.Has(i, platform::kEntryLink);
+    if (realFolder) {
+      Tick();
+      if (Fs().RemoveEmptyFolder(chain.Top(), entry)) continue;
+    }
     if (realFolder && chain.Push(entry)) {
       names.emplace_back(entry);
       frames.emplace_back();
