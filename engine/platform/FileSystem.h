@@ -119,8 +119,9 @@ class FileSystem {
   virtual FolderHandle OpenParent(FolderHandle folder) = 0;
   virtual void CloseFolder(FolderHandle folder) = 0;
 
-  // Replaces `out` with the folder's entries, read from the beginning. False when the folder
-  // cannot be listed; `out` may then hold what was read before the failure.
+  // Replaces `out` with the folder's entries. A handle is listed once, right after it was opened
+  // (listing it again may give nothing). False when the folder cannot be listed; `out` may then
+  // hold what was read before the failure.
   virtual bool ListFolder(FolderHandle folder, EntryList& out) = 0;
 
   // The size in bytes of the file `name` in `parent` (through a link to a file, the target's),

@@ -149,7 +149,6 @@ void PosixFileSystem::CloseFolder(FolderHandle folder) {
 bool PosixFileSystem::ListFolder(FolderHandle folder, EntryList& out) {
   out.Clear();
   int fd = Fd(folder);
-  if (lseek(fd, 0, SEEK_SET) != 0) return false;
 #if defined(__linux__)
   // One getdents64 per batch of entries; d_type decides folder and link without a call.
   alignas(8) char buffer[64 * 1024];
