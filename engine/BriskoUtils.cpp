@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "AsciiText.h"
 #include "FolderChain.h"
 #include "IniStore.h"
 #include "SettingsLocation.h"
@@ -43,16 +44,6 @@ std::string ReplaceAll(std::string_view text, std::string_view what, std::string
   }
   result.append(text.substr(at));
   return result;
-}
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Whether `name` begins with `filter`, letters compared ignoring case.
-bool BeginsWithIgnoringCase(std::string_view name, std::string_view filter) {
-  if (name.size() < filter.size()) return false;
-  for (std::size_t i = 0; i < filter.size(); ++i)
-    if (AsciiLower(name[i]) != AsciiLower(filter[i])) return false;
-  return true;
 }
 
 // The first `count` characters of a UTF-8 text (bytes that do not begin a character count with
@@ -160,7 +151,7 @@ void TJunkItem::CollectFilteredFolders(FolderHandle root) {
   for (std::size_t i = 0; i < entries.Count(); ++i) {
     if (!entries.Has(i, platform::kEntryFolder)) continue;
     std::string fullPath = prefix + std::string(entries.Name(i));
-    if (!BeginsWithIgnoringCase(ReplaceAll(fullPath, path_, ""), Filter)) continue;
+    if (!StartsWithIgnoringAsciiCase(ReplaceAll(fullPath, path_, ""), Filter)) continue;
     folders_.Add(fullPath);
     // A matching subfolder that is a link is kept for removal as a link, but not searched.
     FolderChain chain(root);

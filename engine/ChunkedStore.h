@@ -27,7 +27,6 @@ class ChunkedVector {
     blocks_.clear();
     size_ = 0;
   }
-  std::size_t capacity_bytes() const { return blocks_.size() * kBlock * sizeof(T); }
 
  private:
   std::vector<std::unique_ptr<T[]>> blocks_;

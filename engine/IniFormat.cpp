@@ -1,5 +1,7 @@
 #include "IniFormat.h"
 
+#include "AsciiText.h"
+
 namespace brisko::ini {
 namespace {
 
@@ -8,7 +10,6 @@ constexpr std::string_view kLineBreak = "\r\n";
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) < 33; }
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool IsHeader(std::string_view line) { return line.size() >= 2 && line.front() == '[' && line.back() == ']'; }
 
@@ -122,12 +123,7 @@ std::string Format(const Sections& sections) {
   return out;
 }
 
-bool NamesMatch(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  return true;
-}
+bool NamesMatch(std::string_view a, std::string_view b) { return EqualsIgnoringAsciiCase(a, b); }
 
 std::size_t FindSection(const Sections& sections, std::string_view name) {
   if (!IsLookupName(name)) return sections.size();

@@ -28,17 +28,6 @@ constexpr std::size_t kFileLimit = 64u << 20;
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
-// The folder that holds `fileName`, as written in it; empty when it names none. A root keeps its
-// delimiter ("/", "C:\").
-std::string FolderOf(const std::string& fileName) {
-  std::size_t end = fileName.size();
-  while (end > 0 && !platform::IsPathDelimiter(fileName[end - 1])) --end;
-  if (end == 0) return {};
-  std::size_t delimiter = end - 1;
-  bool root = delimiter == 0 || fileName[delimiter - 1] == ':';
-  return fileName.substr(0, root ? delimiter + 1 : delimiter);
-}
-
 // The whole file. A missing file or a folder reads as no bytes unless the file must exist.
 std::string ReadSettings(const std::string& fileName, bool mustExist) {
   std::string bytes;
@@ -60,7 +49,7 @@ std::string ReadSettings(const std::string& fileName, bool mustExist) {
 // failure at any point leaves the old file as it was.
 void ReplaceWhole(const std::string& fileName, std::string_view bytes) {
   platform::FileSystem& fs = Fs();
-  std::string folder = FolderOf(fileName);
+  std::string folder = platform::FolderOfPath(fileName);
   if (!folder.empty() && !fs.CreateFolders(folder)) Fail(kCouldNotCreateDirectory, folder);
   // The rename would replace a file that may not be written; refuse it as writing in place would.
   if (fs.IsExistingFile(fileName) && !fs.CanWriteFile(fileName)) Fail(kUnableToCreate, fileName);

@@ -10,13 +10,6 @@ namespace {
 
 constexpr std::string_view kIniExtension = ".ini";
 
-// The folder part of a "/"-delimited path: "/usr/bin" for "/usr/bin/brisko", "/" for "/brisko".
-std::string FolderOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Only absolute paths count: a relative one would name another folder in every working folder.
 bool IsAbsolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
 
@@ -51,7 +44,8 @@ std::string SettingsFileFor(const std::string& executablePath, const TSettingsPl
 TSettingsPlaceFacts SettingsPlaceFactsFor(const std::string& executablePath) {
   platform::FileSystem& fs = platform::Fs();
   TSettingsPlaceFacts facts;
-  facts.executableFolderWritable = fs.CanWriteFolder(FolderOf(executablePath));
+  std::string folder = platform::FolderOfPath(executablePath);
+  facts.executableFolderWritable = fs.CanWriteFolder(folder.empty() ? "." : folder);
   facts.settingsFileBeside = fs.IsExistingFile(IniFileNameFor(executablePath));
   facts.xdgConfigHome = fs.GetEnv("XDG_CONFIG_HOME");
   facts.home = fs.GetEnv("HOME");

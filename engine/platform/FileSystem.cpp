@@ -16,6 +16,15 @@ bool IsPathDelimiter(char c) {
 #endif
 }
 
+std::string FolderOfPath(const std::string& path) {
+  std::size_t end = path.size();
+  while (end > 0 && !IsPathDelimiter(path[end - 1])) --end;
+  if (end == 0) return {};
+  std::size_t delimiter = end - 1;
+  bool root = delimiter == 0 || path[delimiter - 1] == ':';
+  return path.substr(0, root ? delimiter + 1 : delimiter);
+}
+
 void EntryList::Add(std::string_view name, std::uint8_t flags) {
   slots_.push_back({names_.size(), static_cast<std::uint32_t>(name.size()), flags});
   names_.append(name);

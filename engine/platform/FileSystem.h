@@ -35,6 +35,9 @@ inline constexpr char kPathDelimiter = '/';
 // True for the characters that end a folder name on this platform ("/" on POSIX; "\" and "/" on
 // Windows).
 bool IsPathDelimiter(char c);
+// The folder that holds `path`, as written in it; empty when it names none. A root keeps its
+// delimiter ("/" for "/brisko", "C:\" for "C:\brisko.ini").
+std::string FolderOfPath(const std::string& path);
 
 // A folder opened for listing and for work relative to it: a file descriptor on POSIX, a HANDLE
 // on Windows. Owned by whoever opened it, released with FileSystem::CloseFolder (or FolderGuard).

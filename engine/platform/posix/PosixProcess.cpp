@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "AsciiText.h"
 #include "IconReader.h"
 #include "platform/posix/PosixFileSystem.h"
 
@@ -11,15 +12,6 @@ extern char** environ;
 
 namespace brisko::platform {
 namespace {
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool NamesMatch(std::string_view entry, std::string_view name) {
-  if (entry.size() != name.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i)
-    if (AsciiLower(entry[i]) != AsciiLower(name[i])) return false;
-  return true;
-}
 
 // Icons are read from files of at most this size; a larger file is not read at all.
 constexpr std::size_t kIconFileLimit = 64u << 20;
@@ -31,7 +23,7 @@ std::string PosixFileSystem::GetEnv(std::string_view name) {
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     std::string_view text(*entry);
     std::size_t equals = text.find('=');
-    if (equals != std::string_view::npos && NamesMatch(text.substr(0, equals), name))
+    if (equals != std::string_view::npos && EqualsIgnoringAsciiCase(text.substr(0, equals), name))
       return std::string(text.substr(equals + 1));
   }
   return {};
