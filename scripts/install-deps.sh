@@ -14,7 +14,7 @@ packages_for() {
     build) echo "cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-base-dev-tools libgl-dev util-linux passwd" ;;
     gui-tools) echo "xvfb xauth x11-apps imagemagick librsvg2-bin xdotool" ;;
     fuzz) echo "clang libclang-rt-14-dev llvm" ;;
-    windows) echo "g++-mingw-w64-x86-64-posix wine wine64 googletest" ;;
+    windows) echo "g++-mingw-w64-x86-64-posix wine wine64 fonts-wine googletest" ;;
     package) echo "dpkg-dev file desktop-file-utils appstream inotify-tools python3-xlib" ;;
     *) echo "install-deps.sh: unknown group '$1'" >&2; exit 2 ;;
   esac

@@ -6,7 +6,8 @@
 # Writes, next to the sources:
 #   brisko-16.png (from brisko-16.svg), brisko-32.png, brisko-48.png, brisko-128.png (from brisko.svg),
 #   brisko.ico (those four, directory order 128, 48, 32, 16),
-#   analyze.png clean.png about.png settings.png unchecked.png checked.png add.png remove.png (16 x 16).
+#   analyze.png clean.png about.png settings.png unchecked.png checked.png add.png remove.png (16 x 16),
+#   and the same eight at 32 x 32 as <name>-32.png, for the Windows program on high-DPI displays.
 # The results are committed, so building never needs this script. Running it twice gives the same
 # bytes. Needs rsvg-convert (scripts/install-deps.sh gui-tools) and python3.
 set -eu
@@ -26,6 +27,7 @@ render() {
 
 for glyph in analyze clean about settings unchecked checked add remove; do
   render "$glyph.svg" 16 "$glyph.png"
+  render "$glyph.svg" 32 "$glyph-32.png"
 done
 
 render brisko-16.svg 16 brisko-16.png

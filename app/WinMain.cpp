@@ -1,0 +1,37 @@
+// Brisko's entry point on Windows: fixes the settings file's place, creates the main window and
+// then the settings window, runs the message loop until the main window has closed, and frees
+// both. The program reads no command line.
+#include <exception>
+
+#include <objbase.h>
+
+#include "BriskoUtils.h"
+#include "MainFormU.h"
+#include "MessageLoop.h"
+#include "SettingsFormU.h"
+#include "Win32Ui.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+  brisko::InitializeIniFileName();
+  INITCOMMONCONTROLSEX controls{};
+  controls.dwSize = sizeof controls;
+  controls.dwICC = ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS |
+                   ICC_LISTVIEW_CLASSES;
+  InitCommonControlsEx(&controls);
+  // The folder chooser is a COM object of the shell.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  int code = 0;
+  try {
+    TMainForm mainForm(instance);
+    TSettingsForm settingsForm(instance);
+    mainForm.Show(showCommand);
+    brisko::ui::win32::RunMessageLoop();
+  } catch (const std::exception& error) {
+    // A window that cannot be made leaves nothing to show the error in but a message box.
+    MessageBoxW(nullptr, brisko::ui::win32::Wide(error.what()).c_str(), L"Error", MB_OK | MB_ICONERROR);
+    code = 1;
+  }
+  if (SUCCEEDED(com)) CoUninitialize();
+  brisko::FinalizeIniFileName();
+  return code;
+}

@@ -1,0 +1,300 @@
+#include "MainFormU.h"
+
+#include <stdexcept>
+
+#include "MessageLoop.h"
+#include "Pictures.h"
+#include "ResourceIds.h"
+#include "SettingsFormU.h"
+#include "StandardDialogs.h"
+
+using brisko::ui::TDrawStep;
+using brisko::ui::TOwnerDrawState;
+using namespace brisko::ui::win32;
+
+TMainForm* MainForm = nullptr;
+HBITMAP bmpChecked = nullptr;
+HBITMAP bmpUnchecked = nullptr;
+
+namespace {
+
+// The glyphs' owners; the handles above are what the rest of the program sees.
+TBitmap checkedGlyph;
+TBitmap uncheckedGlyph;
+
+constexpr int kGlyphSize = 16;
+
+struct TButtonPicture {
+  int button;
+  int picture;
+};
+constexpr TButtonPicture kButtonPictures[] = {{IDC_btnAnalyze, IDP_ANALYZE_16},
+                                              {IDC_btnClean, IDP_CLEAN_16},
+                                              {IDC_btnAbout, IDP_ABOUT_16},
+                                              {IDC_btnSettings, IDP_SETTINGS_16}};
+// The image list's pictures, in its order.
+constexpr int kImageListPictures[] = {IDP_UNCHECKED_16, IDP_CHECKED_16, IDP_ADD_16, IDP_REMOVE_16};
+
+// Windows 10 (1703) scales a dialog and its controls' fonts by itself when its resolution
+// changes; this window lays itself out from its layout instead. Older systems do neither.
+void TakeOverDpiChanges(HWND window) {
+  using TSetDialogDpiChangeBehavior = BOOL(WINAPI*)(HWND, int, int);
+  static const auto setBehavior = reinterpret_cast<TSetDialogDpiChangeBehavior>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetDialogDpiChangeBehavior")));
+  constexpr int kDisableAll = 1;  // DDC_DISABLE_ALL
+  if (setBehavior != nullptr) setBehavior(window, kDisableAll, kDisableAll);
+}
+
+}  // namespace
+
+TMainForm::TMainForm(HINSTANCE instance) : instance_(instance) {
+  MainForm = this;
+  UseStandardDialogs();
+  layout_ = ReadLayout(instance_, IDD_MAINFORM);
+  if (CreateDialogParamW(instance_, MAKEINTRESOURCEW(IDD_MAINFORM), nullptr, MainFormProc,
+                         reinterpret_cast<LPARAM>(this)) == nullptr || logic_ == nullptr) {
+    if (window_ != nullptr) DestroyWindow(window_);
+    if (MainForm == this) MainForm = nullptr;
+    throw std::runtime_error("The main window could not be created.");
+  }
+}
+
+TMainForm::~TMainForm() {
+  if (window_ != nullptr) DestroyWindow(window_);
+  logic_.reset();  // FormDestroy
+  if (bigIcon_ != nullptr) DestroyIcon(bigIcon_);
+  if (smallIcon_ != nullptr) DestroyIcon(smallIcon_);
+  if (MainForm == this) MainForm = nullptr;
+}
+
+void TMainForm::Show(int showCommand) { ShowWindow(window_, showCommand); }
+
+INT_PTR CALLBACK TMainForm::MainFormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    auto* form = reinterpret_cast<TMainForm*>(lParam);
+    SetWindowLongPtrW(window, DWLP_USER, lParam);
+    form->window_ = window;
+  }
+  if (message == WM_MEASUREITEM) {
+    // Sent while the list is created, before the window knows its form.
+    auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+    if (item->CtlID != IDC_chkJunkItems) return FALSE;
+    item->itemHeight = static_cast<UINT>(brisko::ui::RowHeight(DpiOf(window)));
+    return TRUE;
+  }
+  auto* form = reinterpret_cast<TMainForm*>(GetWindowLongPtrW(window, DWLP_USER));
+  return form != nullptr ? form->OnMessage(message, wParam, lParam) : FALSE;
+}
+
+INT_PTR TMainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      TakeOverDpiChanges(window_);
+      MakeCheckListBox(Control(IDC_chkJunkItems));
+      SendMessageW(Control(IDC_ProgressBar1), PBM_SETRANGE32, 0, 100);
+      SendMessageW(Control(IDC_StatusBar1), SB_SIMPLE, TRUE, 0);
+      ScaleTo(DpiOf(window_), nullptr);
+      CentreOnMonitor(window_, nullptr);
+      FormCreate();
+      return TRUE;
+
+    case WM_SHOWWINDOW:
+      if (wParam != 0 && lParam == 0) logic_->Shown();
+      return FALSE;
+
+    case WM_COMMAND:
+      if (HIWORD(wParam) != BN_CLICKED) return FALSE;
+      switch (LOWORD(wParam)) {
+        case IDC_btnAnalyze:
+          logic_->AnalyzeClicked();
+          return TRUE;
+        case IDC_btnClean:
+          logic_->CleanClicked();
+          return TRUE;
+        case IDC_btnAbout:
+          logic_->AboutClicked();
+          return TRUE;
+        case IDC_btnSettings:
+          logic_->SettingsClicked();
+          return TRUE;
+        default:
+          return TRUE;  // Escape and Enter do not close the main window
+      }
+
+    case WM_DRAWITEM: {
+      const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (item.CtlID == IDC_chkJunkItems) {
+        chkJunkItemsDrawItem(item);
+      } else if (item.CtlID == IDC_Bevel1) {
+        RECT frame = item.rcItem;
+        DrawEdge(item.hDC, &frame, BDR_SUNKENOUTER, BF_RECT);
+      } else {
+        return FALSE;
+      }
+      return TRUE;
+    }
+
+    case WM_DPICHANGED: {
+      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+      const POINT at{suggested->left, suggested->top};
+      ScaleTo(HIWORD(wParam), &at);
+      return TRUE;
+    }
+
+    case WM_CLOSE:
+      if (logic_->QueryClose()) DestroyWindow(window_);
+      return TRUE;
+
+    case WM_DESTROY:
+      PostQuitMessage(0);  // the main window's closing ends the program
+      return FALSE;
+
+    case WM_NCDESTROY:
+      window_ = nullptr;
+      return FALSE;
+
+    default:
+      return FALSE;
+  }
+}
+
+void TMainForm::FormCreate() {
+  // The glyphs were made with the pictures (ScaleTo); the scanner comes last.
+  logic_ = std::make_unique<brisko::ui::TMainFormLogic>(static_cast<brisko::ui::IMainFormView&>(*this));
+}
+
+void TMainForm::ScaleTo(int dpi, const POINT* at) {
+  dpi_ = dpi;
+  ApplyLayout(window_, layout_, dpi, at);
+  fonts_ = MakeFonts(dpi);
+  SetChildFonts(window_, fonts_.window.get());
+  const HWND list = Control(IDC_chkJunkItems);
+  SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.list.get()), FALSE);
+  SendMessageW(list, LB_SETITEMHEIGHT, 0, brisko::ui::RowHeight(dpi));
+
+  const int glyphSize = Scale(kGlyphSize, dpi);
+  std::vector<brisko::platform::Image> pictures;
+  for (int picture : kImageListPictures) pictures.push_back(LoadPicture(instance_, picture, glyphSize));
+  ilImages_ = MakeImageList(pictures, glyphSize);
+  uncheckedGlyph = PremultipliedBitmap(pictures[0]);
+  checkedGlyph = PremultipliedBitmap(pictures[1]);
+  bmpUnchecked = uncheckedGlyph.get();
+  bmpChecked = checkedGlyph.get();
+
+  glyphs_.clear();
+  for (const TButtonPicture& button : kButtonPictures) {
+    glyphs_.push_back(MakeImageList({LoadPicture(instance_, button.picture, glyphSize)}, glyphSize));
+    BUTTON_IMAGELIST images{};
+    images.himl = glyphs_.back().get();
+    images.margin = RECT{Scale(6, dpi), 0, 0, 0};
+    images.uAlign = BUTTON_IMAGELIST_ALIGN_LEFT;
+    SendMessageW(Control(button.button), BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
+  }
+
+  HICON large = static_cast<HICON>(LoadImageW(instance_, L"MAINICON", IMAGE_ICON, Scale(32, dpi), Scale(32, dpi), 0));
+  HICON little = static_cast<HICON>(LoadImageW(instance_, L"MAINICON", IMAGE_ICON, Scale(16, dpi), Scale(16, dpi), 0));
+  SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(large));
+  SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(little));
+  if (bigIcon_ != nullptr) DestroyIcon(bigIcon_);
+  if (smallIcon_ != nullptr) DestroyIcon(smallIcon_);
+  bigIcon_ = large;
+  smallIcon_ = little;
+  InvalidateRect(window_, nullptr, TRUE);
+}
+
+void TMainForm::chkJunkItemsDrawItem(const DRAWITEMSTRUCT& item) {
+  const HWND list = item.hwndItem;
+  if (item.itemID == static_cast<UINT>(-1) || logic_ == nullptr) {
+    // An empty list with the focus: only the focus rectangle.
+    if ((item.itemState & ODS_FOCUS) != 0) {
+      RECT rect = item.rcItem;
+      DrawFocusRect(item.hDC, &rect);
+    }
+    return;
+  }
+  const int index = static_cast<int>(item.itemID);
+  RECT client{};
+  GetClientRect(list, &client);
+  // The row spans the list's whole client width; x is counted from the client area's left edge.
+  const RECT row{client.left, item.rcItem.top, client.right, item.rcItem.bottom};
+  TOwnerDrawState state;
+  state.selected = (item.itemState & ODS_SELECTED) != 0;
+  state.focused = (item.itemState & ODS_FOCUS) != 0;
+  const std::vector<TDrawStep> steps = logic_->chkJunkItemsDrawItem(
+      index, brisko::TRect{row.left, row.top, row.right, row.bottom}, Narrow(ListBoxText(list, index)),
+      CheckLineTicked(list, index), state, dpi_);
+  canvas_.Paint(item.hDC, row, steps, bmpChecked, bmpUnchecked, fonts_.list.get());
+  if (state.focused) {
+    RECT focus = item.rcItem;
+    DrawFocusRect(item.hDC, &focus);
+  }
+}
+
+void TMainForm::EnableControl(int id, bool enabled) {
+  const HWND control = Control(id);
+  // A control that loses its enabling keeps no focus: the focus moves on to the next control.
+  if (!enabled && GetFocus() == control) SendMessageW(window_, WM_NEXTDLGCTL, 0, FALSE);
+  EnableWindow(control, enabled ? TRUE : FALSE);
+}
+
+brisko::ui::TDialogOwner TMainForm::Owner() { return OwnerOf(window_); }
+
+void TMainForm::SetTitle(const std::string& text) { SetWindowTextW(window_, Wide(text).c_str()); }
+
+void TMainForm::SetCurrentItemText(const std::string& text) {
+  SetWindowTextW(Control(IDC_lblCurrentItem), Wide(text).c_str());
+}
+
+void TMainForm::SetStatusText(const std::string& text) {
+  SendMessageW(Control(IDC_StatusBar1), SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(Wide(text).c_str()));
+}
+
+void TMainForm::SetAnalyzeEnabled(bool enabled) { EnableControl(IDC_btnAnalyze, enabled); }
+
+void TMainForm::SetCleanEnabled(bool enabled) { EnableControl(IDC_btnClean, enabled); }
+
+void TMainForm::SetMarquee(bool marquee) {
+  const HWND bar = Control(IDC_ProgressBar1);
+  const auto style = GetWindowLongPtrW(bar, GWL_STYLE);
+  if (marquee) {
+    SetWindowLongPtrW(bar, GWL_STYLE, style | PBS_MARQUEE);
+    SendMessageW(bar, PBM_SETMARQUEE, TRUE, 0);
+  } else {
+    SendMessageW(bar, PBM_SETMARQUEE, FALSE, 0);
+    SetWindowLongPtrW(bar, GWL_STYLE, style & ~static_cast<LONG_PTR>(PBS_MARQUEE));
+    SendMessageW(bar, PBM_SETRANGE32, 0, 100);
+    SendMessageW(bar, PBM_SETPOS, 0, 0);
+  }
+  InvalidateRect(bar, nullptr, TRUE);
+}
+
+int TMainForm::LineCount() const {
+  return static_cast<int>(SendMessageW(Control(IDC_chkJunkItems), LB_GETCOUNT, 0, 0));
+}
+
+void TMainForm::ClearLines() { ClearCheckLines(Control(IDC_chkJunkItems)); }
+
+void TMainForm::AddLine(const std::string& text) { AddCheckLine(Control(IDC_chkJunkItems), Wide(text)); }
+
+void TMainForm::SetLineText(int line, const std::string& text) {
+  SetCheckLineText(Control(IDC_chkJunkItems), line, Wide(text));
+}
+
+void TMainForm::SetLineTip(int line, const std::string& text) {
+  SetCheckLineTip(Control(IDC_chkJunkItems), line, Wide(text));
+}
+
+bool TMainForm::LineChecked(int line) const { return CheckLineTicked(Control(IDC_chkJunkItems), line); }
+
+void TMainForm::SetLineChecked(int line, bool checked) { SetCheckLineTicked(Control(IDC_chkJunkItems), line, checked); }
+
+void TMainForm::ProcessMessages() { ProcessPendingMessages(); }
+
+void TMainForm::ShowSettings() {
+  if (SettingsForm != nullptr) SettingsForm->ShowModal(window_);
+}
+
+void TMainForm::Close() {
+  // Posted, so that the window goes once the command that asked for it has returned.
+  PostMessageW(window_, WM_CLOSE, 0, 0);
+}

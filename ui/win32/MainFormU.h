@@ -1,0 +1,93 @@
+// The main window's Win32 face: a dialog made from its layout (IDD_MAINFORM), with one window
+// procedure, whose controls and events are handed to the shared TMainFormLogic, which owns the
+// scanner and decides what every command does (MainFormLogic.h). The junk list is an owner-drawn
+// list box (CheckListBox.h) whose rows the logic's drawing steps paint.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "CheckListBox.h"
+#include "Layout.h"
+#include "MainFormLogic.h"
+#include "RowCanvas.h"
+#include "Win32Ui.h"
+
+class TMainForm final : private brisko::ui::IMainFormView {
+ public:
+  // Stores itself in MainForm first, then creates the window, hidden, from the layout in
+  // `instance`'s resources and runs FormCreate.
+  explicit TMainForm(HINSTANCE instance);
+  // Destroys the window if it is still there, then runs FormDestroy, which frees the scanner.
+  ~TMainForm() override;
+  TMainForm(const TMainForm&) = delete;
+  TMainForm& operator=(const TMainForm&) = delete;
+
+  // The window; nullptr once it has been destroyed.
+  HWND Handle() const { return window_; }
+  // A control of the window by its id (ResourceIds.h).
+  HWND Control(int id) const { return GetDlgItem(window_, id); }
+  // Shows the window; its first showing builds the list of locations.
+  void Show(int showCommand);
+
+  // The scanner, for reading only (tests look at what it holds).
+  const brisko::TBriskoObject& Scanner() const { return logic_->Scanner(); }
+  // True while Analyze or Clean runs.
+  bool Running() const { return logic_->Running(); }
+  // The window's resolution in dots per inch.
+  int Dpi() const { return dpi_; }
+
+  // Four pictures at the window's resolution: 0 the empty check box, 1 the ticked one, 2 the add
+  // and 3 the remove picture of the settings window's toolbar.
+  HIMAGELIST ilImages() const { return ilImages_.get(); }
+
+ private:
+  static INT_PTR CALLBACK MainFormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+  void FormCreate();
+  // Lays the window out at `dpi` and makes its fonts and pictures for it; `at` moves its frame.
+  void ScaleTo(int dpi, const POINT* at);
+  void chkJunkItemsDrawItem(const DRAWITEMSTRUCT& item);
+  void EnableControl(int id, bool enabled);
+
+  // IMainFormView
+  brisko::ui::TDialogOwner Owner() override;
+  void SetTitle(const std::string& text) override;
+  void SetCurrentItemText(const std::string& text) override;
+  void SetStatusText(const std::string& text) override;
+  void SetAnalyzeEnabled(bool enabled) override;
+  void SetCleanEnabled(bool enabled) override;
+  void SetMarquee(bool marquee) override;
+  int LineCount() const override;
+  void ClearLines() override;
+  void AddLine(const std::string& text) override;
+  void SetLineText(int line, const std::string& text) override;
+  void SetLineTip(int line, const std::string& text) override;
+  bool LineChecked(int line) const override;
+  void SetLineChecked(int line, bool checked) override;
+  void ProcessMessages() override;
+  void ShowSettings() override;
+  void Close() override;
+
+  HINSTANCE instance_;
+  HWND window_ = nullptr;
+  brisko::ui::win32::TLayout layout_;
+  int dpi_ = USER_DEFAULT_SCREEN_DPI;
+  brisko::ui::win32::TFonts fonts_;
+  brisko::ui::win32::TImageList ilImages_;
+  std::vector<brisko::ui::win32::TImageList> glyphs_;  // one per button
+  HICON bigIcon_ = nullptr;
+  HICON smallIcon_ = nullptr;
+  brisko::ui::win32::TRowCanvas canvas_;
+  std::unique_ptr<brisko::ui::TMainFormLogic> logic_;
+};
+
+// The one main window, set as soon as its construction begins; nullptr when there is none.
+extern TMainForm* MainForm;
+
+// The check glyphs: images 1 (ticked) and 0 (empty) of the main window's image list as 32-bit
+// bitmaps with premultiplied alpha, at the main window's resolution; made with the first main
+// window and kept until the program ends.
+extern HBITMAP bmpChecked;
+extern HBITMAP bmpUnchecked;

@@ -1,0 +1,72 @@
+// What every part of the Win32 face shares: the system's headers, text at the boundary (the
+// shared layer's UTF-8, the system's UTF-16), resolutions, and owners for the system's handles.
+// Only wide (W) calls are made.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <commctrl.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "Dialogs.h"
+
+namespace brisko::ui::win32 {
+
+// UTF-16 for the system. Text that is neither UTF-8 nor WTF-8 (a name in the settings file written
+// by hand) gets a replacement character for each byte that cannot be read.
+std::wstring Wide(std::string_view text);
+// UTF-8 for the shared layer; lone surrogates are kept as WTF-8, as the engine writes them.
+std::string Narrow(std::wstring_view text);
+
+// A window's text, and a list box line's.
+std::wstring WindowText(HWND window);
+std::wstring ListBoxText(HWND list, int line);
+
+// The module that holds the program's resources: the running program's.
+HINSTANCE Instance();
+
+// A window's resolution in dots per inch (96 is 100 %): its monitor's where the system tells it
+// per window, else the screen's.
+int DpiOf(HWND window);
+// Pixels at 96 dots per inch, at `dpi`.
+int Scale(int layoutPixels, int dpi);
+
+// The window over which a dialog of the dialogs layer stands, and back.
+inline TDialogOwner OwnerOf(HWND window) { return {window}; }
+inline HWND WindowOf(TDialogOwner owner) { return static_cast<HWND>(owner.window); }
+
+// Puts `window` at the centre of the work area of the monitor that holds most of `neighbour` (the
+// primary monitor when `neighbour` is nullptr).
+void CentreOnMonitor(HWND window, HWND neighbour);
+
+// Owners of GDI objects and image lists, released with DeleteObject and ImageList_Destroy.
+struct TGdiDeleter {
+  void operator()(HGDIOBJ object) const { DeleteObject(object); }
+};
+template <class T>
+using TGdiObject = std::unique_ptr<std::remove_pointer_t<T>, TGdiDeleter>;
+using TFont = TGdiObject<HFONT>;
+using TBitmap = TGdiObject<HBITMAP>;
+struct TImageListDeleter {
+  void operator()(HIMAGELIST list) const { ImageList_Destroy(list); }
+};
+using TImageList = std::unique_ptr<std::remove_pointer_t<HIMAGELIST>, TImageListDeleter>;
+
+// The fonts of a window at one resolution: the window's (the system's message font face, 13
+// pixels at 96 dots per inch, ClearType) and the junk list's ("Microsoft Sans Serif", 13 pixels,
+// draft quality).
+struct TFonts {
+  TFont window;
+  TFont list;
+};
+TFonts MakeFonts(int dpi);
+// Gives `font` to every child of `window`.
+void SetChildFonts(HWND window, HFONT font);
+
+}  // namespace brisko::ui::win32
