@@ -1,5 +1,6 @@
 // Reads the resources of a program built with app/brisko.rc back from its file: the version
-// information, the manifest and the "MAINICON" icon group.
+// information, the manifest, the "MAINICON" icon group and, with the Win32 face built, the window
+// layouts and the pictures.
 //
 //   brisko_resource_tests [program]   default: resource_probe.exe beside this test
 #define WIN32_LEAN_AND_MEAN
@@ -12,6 +13,12 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#ifdef BRISKO_WIN32_FACE
+#include "Layout.h"
+#include "Pictures.h"
+#include "ResourceIds.h"
+#endif
 
 namespace {
 
@@ -35,6 +42,8 @@ class Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
   bool Loaded() const { return module_ != nullptr; }
+
+  HMODULE Module() const { return module_; }
 
   // The bytes of one resource; empty when there is none.
   std::string Resource(const wchar_t* name, const wchar_t* type) const {
@@ -127,6 +136,12 @@ TEST(Resources, Manifest) {
   EXPECT_NE(controls.find("name=\"Microsoft.Windows.Common-Controls\""), std::string::npos) << controls;
   EXPECT_NE(controls.find("version=\"6.0.0.0\""), std::string::npos) << controls;
   EXPECT_NE(controls.find("publicKeyToken=\"6595b64144ccf1df\""), std::string::npos) << controls;
+
+  // Sharp on every display: the program scales its windows itself, per monitor.
+  const std::size_t awareness = manifest.find("<dpiAwareness");
+  ASSERT_NE(awareness, std::string::npos) << "no DPI awareness";
+  const std::string value = manifest.substr(awareness, manifest.find("</dpiAwareness>", awareness) - awareness);
+  EXPECT_NE(value.find(">PerMonitorV2"), std::string::npos) << value;
 }
 
 TEST(Resources, MainIconGroupHoldsFourImages) {
@@ -153,6 +168,41 @@ TEST(Resources, MainIconGroupHoldsFourImages) {
     EXPECT_EQ(image.size(), size) << "image " << i << ": its RT_ICON resource";
   }
 }
+
+#ifdef BRISKO_WIN32_FACE
+TEST(Resources, WindowLayoutsInPixels) {
+  Program program;
+  ASSERT_TRUE(program.Loaded());
+  static const struct {
+    int id;
+    LONG width, height;
+    std::size_t controls;
+  } kLayouts[] = {{IDD_MAINFORM, 529, 372, 9}, {IDD_SETTINGSFORM, 497, 309, 3}, {IDD_INPUTTEXT, 320, 101, 4}};
+  for (const auto& expected : kLayouts) {
+    const brisko::ui::win32::TLayout layout = brisko::ui::win32::ReadLayout(program.Module(), expected.id);
+    EXPECT_EQ(layout.client.cx, expected.width) << expected.id;
+    EXPECT_EQ(layout.client.cy, expected.height) << expected.id;
+    EXPECT_EQ(layout.controls.size(), expected.controls) << expected.id;
+  }
+  const RECT list = brisko::ui::win32::ReadLayout(program.Module(), IDD_MAINFORM).controls.at(IDC_chkJunkItems);
+  EXPECT_EQ(list.left, 112);
+  EXPECT_EQ(list.top, 48);
+  EXPECT_EQ(list.right, 112 + 406);
+  EXPECT_EQ(list.bottom, 48 + 292);
+}
+
+TEST(Resources, PicturesAtSixteenAndThirtyTwoPixels) {
+  Program program;
+  ASSERT_TRUE(program.Loaded());
+  for (int id = IDP_ANALYZE_16; id <= IDP_REMOVE_16; id += 2)
+    for (int size : {16, 32, 24}) {
+      const brisko::platform::Image picture = brisko::ui::win32::LoadPicture(program.Module(), id, size);
+      EXPECT_EQ(picture.width, size) << id;
+      EXPECT_EQ(picture.height, size) << id;
+      EXPECT_EQ(picture.pixels.size(), static_cast<std::size_t>(size * size)) << id;
+    }
+}
+#endif
 
 }  // namespace
 

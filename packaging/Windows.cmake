@@ -1,0 +1,19 @@
+# The portable Windows program: brisko-<version>-win64.zip, holding brisko.exe (stripped), the
+# README and the licence at its top, made by cpack -G ZIP (scripts/windows-package.sh). The settings
+# file is made beside brisko.exe by its first Add, wherever the user unpacks it.
+install(TARGETS brisko RUNTIME DESTINATION .)
+install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION .)
+
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(brisko_windows_flavour win64)
+else()
+  set(brisko_windows_flavour win32)
+endif()
+set(CPACK_PACKAGE_NAME brisko)
+set(CPACK_PACKAGE_VENDOR "The Brisko developers")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_FILE_NAME "brisko-${PROJECT_VERSION}-${brisko_windows_flavour}")
+set(CPACK_GENERATOR ZIP)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

@@ -1,0 +1,149 @@
+#!/bin/sh
+# Takes the screenshots of the Windows program and proves it whole on the way: starts brisko.exe
+# under Wine, on a virtual X display, on a made-up set of junk locations (a settings file beside it
+# and files in a prefix of its own), clicks through it with xdotool and saves
+#   windows-main-window-analyzed.png   the main window after Analyze, one line unticked, one selected
+#   windows-settings-window.png        the settings window with the custom locations
+#   windows-about-box.png              the About box
+# Then it cleans, and fails unless the ticked locations' files are gone, the unticked one's are
+# all there, the settings file is unchanged, and the program ends with exit code 0 when its main
+# window is closed.
+#
+#   scripts/windows-screenshots.sh [build folder] [picture folder]   defaults: build-windows, docs
+set -eu
+cd "$(dirname "$0")/.."
+root=$PWD
+build=${1:-build-windows}
+pictures=${2:-docs}
+case $build in /*) ;; *) build=$root/$build ;; esac
+case $pictures in /*) ;; *) pictures=$root/$pictures ;; esac
+. scripts/wine-prefix.sh
+
+if [ -z "${BRISKO_SCREENSHOTS_DISPLAY:-}" ]; then
+  scripts/install-deps.sh windows gui-tools
+  if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+      -DBRISKO_BUILD_TESTS=OFF -DBRISKO_BUILD_BENCH=OFF >/dev/null
+  fi
+  cmake --build "$build" -j2 --target brisko
+  export BRISKO_SCREENSHOTS_DISPLAY=1
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build" "$pictures"
+fi
+
+wine_prefix_create
+pid=""
+cleanup() {
+  [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+  wine_prefix_remove
+}
+trap cleanup EXIT
+wine_prefix_desktop 1024x768
+
+# A file of $2 bytes at $1.
+junk() {
+  mkdir -p "$(dirname "$1")"
+  head -c "$2" /dev/zero >"$1"
+}
+
+# Drive D: holds the program with its settings file and two custom locations; the user profile and
+# the Windows folder of the prefix hold the built-in ones.
+demo=$WINEPREFIX/demo
+mkdir -p "$demo/Brisko"
+ln -s "$demo" "$WINEPREFIX/dosdevices/d:"
+cp "$build/app/brisko.exe" "$demo/Brisko/brisko.exe"
+printf '[Browser cache]\r\nPath=D:\\Junk\\Browser cache\r\n\r\n[Build leftovers]\r\nPath=D:\\Junk\\Build\r\n' \
+  >"$demo/Brisko/brisko.ini"
+cp "$demo/Brisko/brisko.ini" "$demo/settings-before"
+junk "$demo/Junk/Browser cache/a1" 350000
+junk "$demo/Junk/Browser cache/b2/c3" 1200000
+junk "$demo/Junk/Build/main.o" 81920
+profile=$WINEPREFIX/drive_c/users/$(id -un)
+junk "$profile/Recent/report.lnk" 2048
+junk "$profile/Recent/notes.lnk" 3072
+junk "$profile/Local Settings/Temporary Internet Files/index.dat" 4500000
+junk "$WINEPREFIX/drive_c/windows/Temp/setup.log" 60000
+junk "$WINEPREFIX/drive_c/windows/Temp2/cab/data.cab" 700000
+
+# Waits for a window whose title matches $1 and prints its id.
+window() {
+  for _ in $(seq 150); do
+    id=$(xdotool search --name "$1" 2>/dev/null | head -n 1 || true)
+    if [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "windows-screenshots.sh: no window \"$1\" appeared" >&2
+  return 1
+}
+
+# Clicks at x, y of the main window's client area (pixels at 96 dots per inch); the frame that
+# Wine draws round it is $border pixels wide with a caption of $caption pixels.
+click() {
+  xdotool mousemove --window "$main" $(($1 + border)) $(($2 + caption)) click 1
+  sleep 0.3
+}
+
+shoot() {
+  sleep 0.5  # let the last repaint reach the screen
+  import -window "$1" "$pictures/$2"
+  echo "windows-screenshots.sh: $pictures/$2"
+}
+
+mkdir -p "$pictures"
+(cd "$demo/Brisko" && exec wine 'D:\Brisko\brisko.exe') &
+pid=$!
+
+main=$(window '^Brisko$')
+sleep 1
+frame=$(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: //p')
+border=$(((${frame%x*} - 529) / 2))
+caption=$((${frame#*x} - 372 - border))
+
+click 53 23                           # Analyze
+window '^Brisko 2.0$' >/dev/null
+click $((112 + 2 + 16)) $((48 + 2 + 32 + 16))       # untick the second line in its tick square
+click 300 $((48 + 2 + 3 * 32 + 16))                  # select the fourth line
+shoot "$main" windows-main-window-analyzed.png
+
+click 53 295                          # Settings
+settings=$(window '^Settings$')
+xdotool key Down                      # select the first row
+shoot "$settings" windows-settings-window.png
+xdotool key Escape
+
+click 53 329                          # About
+about=$(window '^Information$')
+shoot "$about" windows-about-box.png
+xdotool key Return
+
+# Settings rebuilt the list: Analyze again, untick the second line, Clean.
+click 53 23
+sleep 1
+click $((112 + 2 + 16)) $((48 + 2 + 32 + 16))
+click 53 55                           # Clean
+sleep 2
+failed=0
+check() {
+  if ! eval "$1"; then
+    echo "windows-screenshots.sh: expected $2" >&2
+    failed=1
+  fi
+}
+check '[ ! -e "$demo/Junk/Browser cache/a1" ] && [ ! -e "$demo/Junk/Browser cache/b2" ]' \
+  "the ticked location \"Browser cache\" to be emptied"
+check '[ -d "$demo/Junk/Browser cache" ]' "the folder of \"Browser cache\" to stay"
+check '[ -e "$demo/Junk/Build/main.o" ]' "the unticked location \"Build leftovers\" to stay whole"
+check '[ ! -e "$profile/Recent/report.lnk" ] && [ ! -e "$WINEPREFIX/drive_c/windows/Temp2" ]' \
+  "the built-in locations to be cleaned"
+check 'cmp -s "$demo/Brisko/brisko.ini" "$demo/settings-before"' "the settings file to stay as it was"
+
+# The close box, as the user closes the window: the program must end with exit code 0.
+xdotool key --window "$main" alt+F4
+code=0
+wait "$pid" || code=$?
+pid=""
+check '[ "$code" -eq 0 ]' "exit code 0 after the main window closed, not $code"
+[ "$failed" -eq 0 ] || exit 1
+echo "windows-screenshots.sh: brisko.exe analysed, cleaned and closed as expected"
