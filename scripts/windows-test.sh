@@ -28,8 +28,40 @@ if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
   cmake --install "$build/googletest-build" >/dev/null
 fi
 
+# libpng for mingw-w64, which Debian does not ship either (its zlib it does): Debian's source
+# package, fetched by apt with a source list of its own made from the machine's (the machine's apt
+# setup is left alone), built once into the build folder and kept there.
+png=$build/libpng
+if [ ! -f "$png/lib/libpng16.a" ]; then
+  echo "windows-test.sh: building libpng for mingw-w64 from Debian's source package"
+  apt_dir=$build/libpng-apt
+  rm -rf "$apt_dir" "$build/libpng-build"
+  mkdir -p "$apt_dir/parts" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/source"
+  # The machine's binary sources, as source sources.
+  for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$list" ] && sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$list" >>"$apt_dir/parts/debian.list"
+  done
+  for sources in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$sources" ] && sed 's/^Types:.*/Types: deb-src/' "$sources" >"$apt_dir/parts/$(basename "$sources")"
+  done
+  apt_private="-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts=$apt_dir/parts
+    -o Dir::State::Lists=$apt_dir/lists -o Dir::Cache=$apt_dir/cache -o APT::Sandbox::User=root"
+  # shellcheck disable=SC2086
+  apt-get $apt_private -qq update
+  # shellcheck disable=SC2086
+  (cd "$apt_dir/source" && apt-get $apt_private -qq source libpng1.6 >/dev/null)
+  set -- "$apt_dir"/source/libpng1.6-*/CMakeLists.txt
+  [ -f "$1" ] || { echo "windows-test.sh: libpng's source package did not unpack" >&2; exit 1; }
+  cmake -S "$(dirname "$1")" -B "$build/libpng-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+    -DZLIB_USE_STATIC_LIBS=ON -DCMAKE_INSTALL_PREFIX="$png" >/dev/null
+  cmake --build "$build/libpng-build" -j2 >/dev/null
+  cmake --install "$build/libpng-build" >/dev/null
+fi
+
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DBRISKO_BUILD_GUI=OFF \
-  -DBRISKO_BUILD_BENCH=OFF -DBRISKO_WERROR=ON -DGTest_DIR="$gtest/lib/cmake/GTest" >/dev/null
+  -DBRISKO_BUILD_BENCH=OFF -DBRISKO_WERROR=ON -DGTest_DIR="$gtest/lib/cmake/GTest" \
+  -DPNG_LIBRARY="$png/lib/libpng16.a" -DPNG_PNG_INCLUDE_DIR="$png/include" >/dev/null
 cmake --build "$build" -j2
 
 # A Wine prefix of its own, without a display and without the Mono and Gecko installers.
@@ -47,6 +79,7 @@ run() {
 }
 run "$build/tests/engine/brisko_engine_tests.exe"
 run "$build/tests/engine/ini_fuzzer_replay.exe" fuzz/corpus/ini fuzz/regressions/ini_fuzzer
+run "$build/tests/engine/icon_fuzzer_replay.exe" fuzz/corpus/icon fuzz/regressions/icon_fuzzer
 run "$build/tests/windows/resource_probe.exe"
 run "$build/tests/windows/brisko_resource_tests.exe"
 if [ "$status" -ne 0 ]; then
