@@ -1,8 +1,8 @@
 #!/bin/sh
 # Proves the engine on Windows without Windows: cross-builds it with mingw-w64 (no Qt: the engine,
-# its tests, and a probe that carries the program's resources), then runs the engine tests and the
-# resource test under Wine in a fresh Wine prefix that is thrown away afterwards. Fails when any
-# test fails. Works as root on a fresh Debian 12 machine.
+# its tests, and a probe that carries the program's resources), then runs the engine tests, the
+# fuzz targets' replays and the resource test under Wine in a fresh Wine prefix that is thrown away
+# afterwards. Fails when any test fails. Works as root on a fresh Debian 12 machine.
 #
 #   scripts/windows-test.sh [build folder]        default: build-windows
 #
@@ -48,10 +48,23 @@ if [ ! -f "$png/lib/libpng16.a" ]; then
     -o Dir::State::Lists=$apt_dir/lists -o Dir::Cache=$apt_dir/cache -o APT::Sandbox::User=root"
   # shellcheck disable=SC2086
   apt-get $apt_private -qq update
+  # Every version that the lists offer, newest first: a mirror may list a version whose files it
+  # does not serve yet, so the next one is tried then.
   # shellcheck disable=SC2086
-  (cd "$apt_dir/source" && apt-get $apt_private -qq source libpng1.6 >/dev/null)
+  versions=$(apt-cache $apt_private showsrc libpng1.6 | sed -n 's/^Version: //p' | sort -urV)
+  for version in $versions; do
+    # shellcheck disable=SC2086
+    (cd "$apt_dir/source" && apt-get $apt_private -qq source "libpng1.6=$version" >/dev/null 2>>"$apt_dir/fetch.log") &&
+      break
+    echo "windows-test.sh: libpng1.6 $version could not be fetched, trying the next version"
+    rm -rf "$apt_dir/source" && mkdir -p "$apt_dir/source"
+  done
   set -- "$apt_dir"/source/libpng1.6-*/CMakeLists.txt
-  [ -f "$1" ] || { echo "windows-test.sh: libpng's source package did not unpack" >&2; exit 1; }
+  if [ ! -f "$1" ]; then
+    cat "$apt_dir/fetch.log" >&2
+    echo "windows-test.sh: no source package of libpng could be fetched" >&2
+    exit 1
+  fi
   cmake -S "$(dirname "$1")" -B "$build/libpng-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
     -DZLIB_USE_STATIC_LIBS=ON -DCMAKE_INSTALL_PREFIX="$png" >/dev/null
