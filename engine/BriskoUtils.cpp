@@ -79,18 +79,29 @@ std::vector<std::string> TPathList::ToVector() const {
   return result;
 }
 
-// Marks an item busy for the length of one run and refuses a second one.
+// Marks an item busy for the length of one run and refuses a second one. The run calls its own
+// copies of the handler and the hook: replacing the item's from inside a call would otherwise
+// destroy the function that is running.
 class TJunkItem::RunGuard {
  public:
   explicit RunGuard(TJunkItem& item) : item_(item) {
     if (item.busy_) throw EJunkBusy("This location is being analysed or cleaned; try again when that has finished.");
+    report = item.onJunkFound_;
+    pump = item.processMessages_;
     item.busy_ = true;
     item.stopRequested_ = false;
     item.ticks_ = 0;
+    item.run_ = this;
   }
-  ~RunGuard() { item_.busy_ = false; }
+  ~RunGuard() {
+    item_.busy_ = false;
+    item_.run_ = nullptr;
+  }
   RunGuard(const RunGuard&) = delete;
   RunGuard& operator=(const RunGuard&) = delete;
+
+  TJunkFoundEvent report;
+  TProcessMessagesEvent pump;
 
  private:
   TJunkItem& item_;
@@ -113,10 +124,24 @@ void TJunkItem::SetIconSource(const std::string& source) {
 
 void TJunkItem::Tick() {
   if (stopRequested_) throw RunStopped{};
-  if (++ticks_ % kEntriesPerTick == 0 && processMessages_) {
-    processMessages_();
+  if (++ticks_ % kEntriesPerTick == 0 && run_->pump) {
+    run_->pump();
     if (stopRequested_) throw RunStopped{};
   }
+}
+
+// Opens the folder of a location's path for Analyze or Clean, or says why it may not be used.
+platform::FolderHandle TJunkItem::OpenLocation(const std::string& path) {
+  if (path.empty()) return platform::kNoFolder;
+  if (!platform::IsAbsolutePath(path)) {
+    skipReason_ = "\"" + path + "\" is not an absolute path";
+    return platform::kNoFolder;
+  }
+  if (!Fs().IsElevated()) return Fs().OpenFolder(path);
+  std::string changeable;
+  FolderHandle folder = Fs().OpenTrustedFolder(path, changeable);
+  if (folder == platform::kNoFolder && !changeable.empty()) skipReason_ = changeable + " can be changed by another user";
+  return folder;
 }
 
 void TJunkItem::Analyze() {
@@ -126,16 +151,22 @@ void TJunkItem::Analyze() {
   folders_.Clear();
   fileKB_.clear();
   analysedPath_.clear();
-  analysedFolder_.reset();
+  analysedIdentity_.reset();
+  analysedRoot_.Reset();
+  skipReason_.clear();
   try {
-    FolderGuard root(Fs().OpenFolder(path_));
-    if (root.IsOpen()) {
+    FolderGuard root(OpenLocation(path_));
+    std::optional<platform::FileIdentity> identity;
+    if (root.IsOpen()) identity = Fs().Identity(root.Get());
+    if (identity) {
+      // Held from here on: the lists below name what is in this folder and nowhere else.
       analysedPath_ = path_;
-      analysedFolder_ = Fs().Identity(root.Get());
+      analysedIdentity_ = identity;
+      analysedRoot_ = std::move(root);
       if (Filter.empty()) {
-        CollectFiles(root.Get(), ChildPrefix(path_), /*collectFolders=*/true);
+        CollectFiles(analysedRoot_.Get(), ChildPrefix(path_), /*collectFolders=*/true);
       } else {
-        CollectFilteredFolders(root.Get());
+        CollectFilteredFolders(analysedRoot_.Get());
       }
     }
     MeasureFiles();
@@ -216,13 +247,14 @@ void TJunkItem::CollectFiles(FolderHandle folder, std::string prefix, bool colle
 }
 
 void TJunkItem::MeasureFiles() {
+  const TJunkFoundEvent& report = run_->report;
   std::string path;
   for (std::size_t i = 0; i < files_.Count(); ++i) {
     Tick();
-    if (onJunkFound_) {
+    if (report) {
       path.assign(files_[i]);
       try {
-        onJunkFound_(path);
+        report(path);
       } catch (...) {
         continue;  // a failing report costs the file its size, nothing more
       }
@@ -234,16 +266,24 @@ void TJunkItem::MeasureFiles() {
 void TJunkItem::Clean() {
   RunGuard guard(*this);
   try {
-    FolderGuard root;
-    if (analysedFolder_) {
-      root.Reset(Fs().OpenFolder(analysedPath_));
-      // The folder as configured may have been replaced since Analyze (a link swapped in): then
-      // its lists describe another place, and nothing of it is touched.
-      bool same = root.IsOpen() && Fs().Identity(root.Get()) == analysedFolder_;
-      if (!same || Fs().IsRootFolder(root.Get())) root.Reset();
+    FolderHandle root = platform::kNoFolder;
+    if (analysedRoot_.IsOpen()) {
+      skipReason_.clear();
+      // The path must still lead to the folder that Analyze searched, by the same rules. It may
+      // have been replaced since (a link swapped in, the folder renamed away): then the lists
+      // describe another place, and nothing is touched. The comparison is sound because the
+      // searched folder has been held open: its identity cannot have passed to a new folder.
+      FolderGuard now(OpenLocation(analysedPath_));
+      bool same = now.IsOpen() && Fs().Identity(now.Get()) == analysedIdentity_;
+      if (!same && skipReason_.empty() && now.IsOpen())
+        skipReason_ = analysedPath_ + " is no longer the folder that was analysed";
+      if (same && Fs().IsRootFolder(analysedRoot_.Get()))
+        skipReason_ = analysedPath_ + " is the root folder of the system";
+      else if (same)
+        root = analysedRoot_.Get();
     }
-    DeleteFiles(root.Get());
-    if (root.IsOpen()) RemoveFolders(root.Get());
+    DeleteFiles(root);
+    if (root != platform::kNoFolder) RemoveFolders(root);
   } catch (const RunStopped&) {
   }
 }
@@ -307,12 +347,13 @@ void TJunkItem::DeleteFiles(FolderHandle root) {
     chain.emplace(root);
     cursor.emplace(*chain);
   }
+  const TJunkFoundEvent& report = run_->report;
   const std::string rootPrefix = ChildPrefix(analysedPath_);
   std::string path, name;
   for (std::size_t i = 0; i < files_.Count(); ++i) {
     Tick();
     path.assign(files_[i]);
-    if (onJunkFound_) onJunkFound_(path);
+    if (report) report(path);
     if (!cursor || path.compare(0, rootPrefix.size(), rootPrefix) != 0) continue;
     std::string_view relative = std::string_view(path).substr(rootPrefix.size());
     std::size_t slash = relative.rfind(platform::kPathDelimiter);
@@ -390,6 +431,7 @@ bool TJunkItem::RemoveTree(FolderHandle parent, const char* name) {
 
 std::vector<std::string> GetSubFolders(const std::string& folder) {
   std::vector<std::string> result;
+  if (!platform::IsAbsolutePath(folder)) return result;
   FolderGuard handle(Fs().OpenFolder(folder));
   EntryList entries;
   if (!handle.IsOpen() || !Fs().ListFolder(handle.Get(), entries)) return result;
@@ -462,13 +504,16 @@ void TBriskoObject::Analyze() {
     bool& flag;
     ~Done() { flag = false; }
   } done{analysing_};
+  // The run's own copies: a handler may replace the scanner's while it runs.
+  const TJunkFoundEvent report = onJunkFound_;
+  const TProcessMessagesEvent pump = ProcessMessages;
   int count = items_.Count();
   for (int i = 0; i < count && !stopRequested_; ++i) {
     TJunkItem& item = items_[i];
-    item.SetOnJunkFound(onJunkFound_);
-    item.SetProcessMessages(ProcessMessages);
+    item.SetOnJunkFound(report);
+    item.SetProcessMessages(pump);
     item.Analyze();
-    if (ProcessMessages) ProcessMessages();
+    if (pump) pump();
   }
 }
 

@@ -60,9 +60,18 @@ class TPathList {
 //
 // Analyze lists the files that cleaning would delete and the folders it would remove and totals
 // the files' sizes in kilobytes; Clean deletes those files and removes those folders. Each file is
-// reported through OnJunkFound. Clean never deletes anything outside the location: it resolves
-// every stored path again from the location's folder without following links, cleans nothing when
-// that folder has been replaced since Analyze, and nothing when it is the root of the file system.
+// reported through OnJunkFound.
+//
+// Clean never deletes anything outside the location:
+//   - A Path that is not absolute stands for no folder: it would be resolved against the folder the
+//     program was started from.
+//   - In an elevated run (FileSystem::IsElevated) the folder is opened only when no other user can
+//     change where its path leads (FileSystem::OpenTrustedFolder), at Analyze and again at Clean.
+//   - Analyze keeps the folder it searched open until the next Analyze or the item's end, so that
+//     its identity cannot pass to another folder; Clean works only when the path still leads to
+//     that very folder, and works from it, resolving every stored path again one folder at a time
+//     without following links or entering mount points.
+//   - Nothing is removed in the root folder of a file system.
 class TJunkItem {
  public:
   // Strings empty, SizeKB 0, lists empty, no handler, IconRect (0, 0, 32, 32), Icon showing the
@@ -86,6 +95,8 @@ class TJunkItem {
   const std::string& IconSource() const { return iconSource_; }
   void SetIconSource(const std::string& source);
 
+  // A handler or hook set while Analyze or Clean runs (from inside the running one, say) takes
+  // effect at the next run: the running one keeps calling what it started with.
   const TJunkFoundEvent& OnJunkFound() const { return onJunkFound_; }
   void SetOnJunkFound(TJunkFoundEvent handler) { onJunkFound_ = std::move(handler); }
 
@@ -102,6 +113,10 @@ class TJunkItem {
   const TPathList& Files() const { return files_; }
   // Full paths of the folders that Clean removes, as found by the last Analyze.
   const TPathList& Folders() const { return folders_; }
+  // Why the last Analyze or Clean left the location's folder alone, as a sentence for the user
+  // ("/tmp/x can be changed by another user"); empty when it did not. An empty Path, or a folder
+  // that does not exist, is no reason: there is simply nothing to clean.
+  const std::string& SkipReason() const { return skipReason_; }
 
   // Replaces Files, Folders and SizeKB. Reports each file before counting it; a file that cannot
   // be opened for reading, or whose report throws, adds nothing and stays listed.
@@ -123,6 +138,7 @@ class TJunkItem {
   class RunGuard;
   friend class RunGuard;
 
+  platform::FolderHandle OpenLocation(const std::string& path);
   void CollectFilteredFolders(platform::FolderHandle root);
   void CollectFiles(platform::FolderHandle folder, std::string prefix, bool collectFolders);
   void MeasureFiles();
@@ -144,10 +160,14 @@ class TJunkItem {
   // Sizes in kilobytes of the files in files_, taken during the search; -1 for a file that could
   // not be opened for reading.
   ChunkedVector<std::int64_t> fileKB_;
-  // The folder that the last Analyze searched, as it was named then and its identity, which
-  // Clean checks again before it touches anything.
+  // The folder that the last Analyze searched: its path then, its identity, and the folder itself,
+  // held open so that no other folder can take its identity before Clean compares it.
   std::string analysedPath_;
-  std::optional<platform::FileIdentity> analysedFolder_;
+  std::optional<platform::FileIdentity> analysedIdentity_;
+  platform::FolderGuard analysedRoot_;
+  std::string skipReason_;
+  // The running operation's own copies of the handler and the hook.
+  RunGuard* run_ = nullptr;
   bool busy_ = false;
   bool stopRequested_ = false;
   unsigned ticks_ = 0;
@@ -192,7 +212,7 @@ class TBriskoObject {
   void SetOnJunkFound(TJunkFoundEvent handler) { onJunkFound_ = std::move(handler); }
 
   // Lets the window's pending events run; called after each item of Analyze and handed to every
-  // item for its long walks. Empty by default.
+  // item for its long walks. Empty by default. Changed during a run, it takes effect at the next.
   TProcessMessagesEvent ProcessMessages;
 
   // Clears Items and appends one location per section of the settings file at `fileName`: its

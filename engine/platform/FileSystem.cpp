@@ -25,6 +25,17 @@ std::string FolderOfPath(const std::string& path) {
   return path.substr(0, root ? delimiter + 1 : delimiter);
 }
 
+bool IsAbsolutePath(std::string_view path) {
+#ifdef _WIN32
+  auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (path.size() >= 3 && letter(path[0]) && path[1] == ':' && IsPathDelimiter(path[2])) return true;
+  // "\\server\share", "\\?\..." and "\\.\...": two delimiters and then a name.
+  return path.size() >= 3 && IsPathDelimiter(path[0]) && IsPathDelimiter(path[1]) && !IsPathDelimiter(path[2]);
+#else
+  return !path.empty() && path[0] == '/';
+#endif
+}
+
 void EntryList::Add(std::string_view name, std::uint8_t flags) {
   slots_.push_back({names_.size(), static_cast<std::uint32_t>(name.size()), flags});
   names_.append(name);

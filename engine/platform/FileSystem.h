@@ -38,6 +38,11 @@ bool IsPathDelimiter(char c);
 // The folder that holds `path`, as written in it; empty when it names none. A root keeps its
 // delimiter ("/" for "/brisko", "C:\" for "C:\brisko.ini").
 std::string FolderOfPath(const std::string& path);
+// True when `path` names its place from the top of the name space: "/..." on POSIX; "X:\...",
+// "\\server\share\..." or "\\?\..." on Windows. Anything else ("logs", ".", "..", and on Windows
+// "D:logs" or "\logs") would be resolved against the working folder or the current drive, which
+// depend on how the program was started, so a location never stands for such a path.
+bool IsAbsolutePath(std::string_view path);
 
 // A folder opened for listing and for work relative to it: a file descriptor on POSIX, a HANDLE
 // on Windows. Owned by whoever opened it, released with FileSystem::CloseFolder (or FolderGuard).
@@ -48,11 +53,14 @@ inline constexpr FolderHandle kNoFolder = -1;
 using FileHandle = std::intptr_t;
 inline constexpr FileHandle kNoFile = -1;
 
-// What stays the same about a folder for as long as it is not replaced: device and inode on
-// POSIX, volume serial number and file ID on Windows.
+// What tells one folder from every other on the system while it exists: device and inode on
+// POSIX; volume serial number and the 128-bit file ID on Windows (`fileHigh` is 0 on NTFS). An
+// identity may be handed to a new folder once the old one is gone and no handle holds it open, so
+// comparing identities proves sameness only against a folder that is still held open.
 struct FileIdentity {
   std::uint64_t volume = 0;
   std::uint64_t file = 0;
+  std::uint64_t fileHigh = 0;
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
@@ -114,6 +122,18 @@ class FileSystem {
   // Opens the folder at a full path, following links on the way (the path is the user's or the
   // system's setting). kNoFolder when it does not exist, is not a folder or cannot be opened.
   virtual FolderHandle OpenFolder(const std::string& path) = 0;
+  // Opens the folder at an absolute path as OpenFolder does, but only when no one except the system
+  // and the user who started the program can change where the path leads: every folder on the way
+  // and the folder itself, and every link followed on the way, belong to such an owner (root or
+  // that user on POSIX; SYSTEM, TrustedInstaller, Administrators or that user on Windows), and no
+  // folder above the folder itself lets anyone else rename, remove or replace its entries. The
+  // folder itself may be writable by everyone (a temporary folder is): what lies in it is the
+  // walk's to handle, and the walk never follows links. Used for the locations of an elevated run,
+  // where a path through another user's folder would let that user point the cleaner anywhere.
+  // kNoFolder when the path does not lead to a folder; when it does but is refused, kNoFolder with
+  // `changeable` set to the full path of the first folder or link on the way that another user
+  // can change (empty otherwise).
+  virtual FolderHandle OpenTrustedFolder(const std::string& path, std::string& changeable) = 0;
   // Opens the entry `name` of `parent` as a folder without following a link: kNoFolder when it is
   // a link, not a folder, on another device than `parent` (POSIX), gone, or not openable.
   virtual FolderHandle OpenSubfolder(FolderHandle parent, const char* name) = 0;
@@ -133,8 +153,10 @@ class FileSystem {
   virtual std::optional<std::int64_t> ReadableFileSize(FolderHandle parent, const char* name) = 0;
 
   virtual std::optional<FileIdentity> Identity(FolderHandle folder) = 0;
-  // True when the folder is the root of the whole name space ("/" on POSIX, a drive's or a
-  // volume's root on Windows), where a cleaner must never remove anything.
+  // True when the folder is the root of a whole name space, where a cleaner must never remove
+  // anything: on POSIX the running system's "/" (also where it is mounted again elsewhere) or a
+  // folder that is its own parent; on Windows any volume's root, also when reached through a folder
+  // the volume is mounted in or a "\\?\Volume{...}" path. True when it cannot be told.
   virtual bool IsRootFolder(FolderHandle folder) = 0;
 
   // Deletes the entry `name` of `parent` when it is a file or a link of any kind (a link goes as a
@@ -178,6 +200,11 @@ class FileSystem {
 
   // --- Process -------------------------------------------------------------------------------
 
+  // True when the process may act on other users' files whatever their permissions say: an
+  // effective user ID of 0 or the capability CAP_DAC_OVERRIDE or CAP_FOWNER on POSIX, an elevated
+  // token on Windows. Such a run opens its locations with OpenTrustedFolder.
+  virtual bool IsElevated() = 0;
+
   // The value of an environment variable, its name matched ignoring case (the first match wins);
   // empty when unset.
   virtual std::string GetEnv(std::string_view name) = 0;
@@ -198,6 +225,14 @@ FileSystem& Fs();
 FileSystem* Install(FileSystem* fs);
 // The platform's own implementation.
 FileSystem& NativeFileSystem();
+
+// How the native file system on Linux keeps OpenSubfolder inside the folder it walks: with the
+// kernel's own checks (openat2 with RESOLVE_NO_SYMLINKS and RESOLVE_NO_XDEV) where the kernel has
+// them, or with an ordinary no-follow open whose result is compared with its parent's mount. The
+// second is what runs on kernels before 5.6 and under seccomp profiles that refuse openat2, and
+// tests choose it to prove that path on any kernel. Elsewhere there is only the second.
+enum class SubfolderResolution { kKernelChecks, kMountComparison };
+void SetSubfolderResolution(SubfolderResolution resolution);
 
 // Closes a folder handle when it goes out of scope, through the file system that opened it.
 class FolderGuard {

@@ -12,6 +12,9 @@ class ForwardingFileSystem : public FileSystem {
   explicit ForwardingFileSystem(FileSystem& inner = NativeFileSystem()) : inner_(inner) {}
 
   FolderHandle OpenFolder(const std::string& path) override { return inner_.OpenFolder(path); }
+  FolderHandle OpenTrustedFolder(const std::string& path, std::string& changeable) override {
+    return inner_.OpenTrustedFolder(path, changeable);
+  }
   FolderHandle OpenSubfolder(FolderHandle parent, const char* name) override { return inner_.OpenSubfolder(parent, name); }
   FolderHandle OpenParent(FolderHandle folder) override { return inner_.OpenParent(folder); }
   void CloseFolder(FolderHandle folder) override { inner_.CloseFolder(folder); }
@@ -41,6 +44,7 @@ class ForwardingFileSystem : public FileSystem {
   bool ReplaceFile(const std::string& from, const std::string& to) override { return inner_.ReplaceFile(from, to); }
   bool RemoveFile(const std::string& path) override { return inner_.RemoveFile(path); }
 
+  bool IsElevated() override { return inner_.IsElevated(); }
   std::string GetEnv(std::string_view name) override { return inner_.GetEnv(name); }
   std::string ExecutablePath() override { return inner_.ExecutablePath(); }
   bool ExtractFirstIcon(const std::string& path, Image& out) override {

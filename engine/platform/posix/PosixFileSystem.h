@@ -2,6 +2,8 @@
 // relative to them, getdents64 for listings where the kernel has it.
 #pragma once
 
+#include <sys/stat.h>
+
 #include "platform/FileSystem.h"
 
 namespace brisko::platform {
@@ -11,6 +13,7 @@ class PosixFileSystem final : public FileSystem {
   PosixFileSystem();
 
   FolderHandle OpenFolder(const std::string& path) override;
+  FolderHandle OpenTrustedFolder(const std::string& path, std::string& changeable) override;
   FolderHandle OpenSubfolder(FolderHandle parent, const char* name) override;
   FolderHandle OpenParent(FolderHandle folder) override;
   void CloseFolder(FolderHandle folder) override;
@@ -34,11 +37,18 @@ class PosixFileSystem final : public FileSystem {
   bool ReplaceFile(const std::string& from, const std::string& to) override;
   bool RemoveFile(const std::string& path) override;
 
+  bool IsElevated() override;
   std::string GetEnv(std::string_view name) override;
   std::string ExecutablePath() override;
   bool ExtractFirstIcon(const std::string& path, Image& out) override;
 
  private:
+  // The user on whose behalf the program runs: the real user, or for root the user that sudo or
+  // pkexec names.
+  unsigned InvokingUser();
+  // Whether no one but root and `user` may create, rename or remove entries of the folder open at
+  // `fd` (whose status is `folder`).
+  bool OnlyTrustedMayWrite(int fd, const struct stat& folder, unsigned user);
   // Whether this process may read a file with these owner, group and mode bits, judged from the
   // metadata alone (root reads everything).
   bool MayRead(unsigned uid, unsigned gid, unsigned mode) const;

@@ -17,6 +17,9 @@
 #include <sys/syscall.h>
 #endif
 
+#include <optional>
+#include <string>
+
 #include "platform/posix/PosixFileSystem.h"
 
 namespace brisko::platform {
@@ -73,6 +76,46 @@ void AddEntry(EntryList& out, int dirFd, const char* name, unsigned char type) {
   out.Add(name, flags);
 }
 
+SubfolderResolution resolution = SubfolderResolution::kKernelChecks;
+
+#if defined(__linux__)
+// The mount that an open folder belongs to. A bind mount of a folder from the same file system
+// has the same device number as its parent but a mount of its own, so only this tells a walk that
+// it is about to enter one. statx gives it from Linux 5.8; /proc's fdinfo from 3.15;
+// name_to_handle_at (on file systems that hand out handles) from 2.6.39.
+std::optional<std::uint64_t> MountId(int fd) {
+  struct statx info;
+  if (statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &info) == 0 && (info.stx_mask & STATX_MNT_ID))
+    return info.stx_mnt_id;
+  std::ifstream fdinfo("/proc/self/fdinfo/" + std::to_string(fd));
+  std::string line;
+  while (std::getline(fdinfo, line))
+    if (line.rfind("mnt_id:", 0) == 0) return std::strtoull(line.c_str() + 7, nullptr, 10);
+  // Room for no handle at all: the call then fails with EOVERFLOW, having filled in the mount.
+  alignas(struct file_handle) unsigned char room[sizeof(struct file_handle)] = {};
+  auto* handle = reinterpret_cast<struct file_handle*>(room);
+  handle->handle_bytes = 0;
+  int mount = 0;
+  if (name_to_handle_at(fd, "", handle, &mount, AT_EMPTY_PATH) == 0 || errno == EOVERFLOW)
+    return static_cast<std::uint64_t>(mount);
+  return std::nullopt;
+}
+#endif
+
+// Whether `child`, just opened below `parent`, lies on the same mount: a mount point (a bind
+// mount included) is treated like a link and never entered. What cannot be told is not entered.
+bool OnSameMount(int parent, int child) {
+  struct stat childStat, parentStat;
+  if (fstat(child, &childStat) != 0 || fstat(parent, &parentStat) != 0 || childStat.st_dev != parentStat.st_dev)
+    return false;
+#if defined(__linux__)
+  std::optional<std::uint64_t> childMount = MountId(child), parentMount = MountId(parent);
+  return childMount && parentMount && *childMount == *parentMount;
+#else
+  return true;
+#endif
+}
+
 #if defined(__linux__)
 struct LinuxDirent64 {
   std::uint64_t d_ino;
@@ -84,6 +127,8 @@ struct LinuxDirent64 {
 #endif
 
 }  // namespace
+
+void SetSubfolderResolution(SubfolderResolution how) { resolution = how; }
 
 PosixFileSystem::PosixFileSystem() : euid_(geteuid()), egid_(getegid()) {
   if (ReadsEveryFile()) {
@@ -117,7 +162,7 @@ FolderHandle PosixFileSystem::OpenSubfolder(FolderHandle parent, const char* nam
   if (IsDotOrDotDot(name) || std::strchr(name, '/') != nullptr) return kNoFolder;
 #if defined(__linux__) && defined(SYS_openat2)
   // openat2 refuses links and mount points in the kernel, without a stat of either folder.
-  if (haveOpenat2_) {
+  if (haveOpenat2_ && resolution == SubfolderResolution::kKernelChecks) {
     open_how how{};
     how.flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV | RESOLVE_NO_MAGICLINKS;
@@ -127,11 +172,12 @@ FolderHandle PosixFileSystem::OpenSubfolder(FolderHandle parent, const char* nam
     if (errno == ENOSYS) haveOpenat2_ = false;  // an older kernel: fall back for good
   }
 #endif
+  // Both descriptors are fixed before they are compared, so a mount made or undone in between
+  // cannot slip through: the descriptor holds whatever the open reached.
   int fd = openat(Fd(parent), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return kNoFolder;
-  struct stat child, mine;
-  if (fstat(fd, &child) != 0 || fstat(Fd(parent), &mine) != 0 || child.st_dev != mine.st_dev) {
-    close(fd);  // a mount point: treated like a link, never entered
+  if (!OnSameMount(Fd(parent), fd)) {
+    close(fd);
     return kNoFolder;
   }
   return fd;
@@ -201,8 +247,12 @@ std::optional<FileIdentity> PosixFileSystem::Identity(FolderHandle folder) {
 }
 
 bool PosixFileSystem::IsRootFolder(FolderHandle folder) {
-  struct stat self, up;
-  if (fstat(Fd(folder), &self) != 0 || fstatat(Fd(folder), "..", &up, 0) != 0) return true;
+  // The system's "/" mounted again elsewhere has a parent of its own there, but it is the same
+  // folder as "/": same file system, same inode.
+  struct stat self, up, systemRoot;
+  if (fstat(Fd(folder), &self) != 0 || fstatat(Fd(folder), "..", &up, 0) != 0 || stat("/", &systemRoot) != 0)
+    return true;
+  if (self.st_dev == systemRoot.st_dev && self.st_ino == systemRoot.st_ino) return true;
   return self.st_dev == up.st_dev && self.st_ino == up.st_ino;
 }
 

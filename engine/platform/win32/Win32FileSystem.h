@@ -18,6 +18,7 @@ namespace brisko::platform {
 class Win32FileSystem final : public FileSystem {
  public:
   FolderHandle OpenFolder(const std::string& path) override;
+  FolderHandle OpenTrustedFolder(const std::string& path, std::string& changeable) override;
   FolderHandle OpenSubfolder(FolderHandle parent, const char* name) override;
   FolderHandle OpenParent(FolderHandle folder) override;
   void CloseFolder(FolderHandle folder) override;
@@ -41,6 +42,7 @@ class Win32FileSystem final : public FileSystem {
   bool ReplaceFile(const std::string& from, const std::string& to) override;
   bool RemoveFile(const std::string& path) override;
 
+  bool IsElevated() override;
   std::string GetEnv(std::string_view name) override;
   std::string ExecutablePath() override;
   bool ExtractFirstIcon(const std::string& path, Image& out) override;

@@ -211,6 +211,14 @@ FolderHandle Win32FileSystem::OpenFolder(const std::string& path) {
   return FromHandle(win32::OpenFolderByPath(*longPath, win32::kFolderAccess));
 }
 
+FolderHandle Win32FileSystem::OpenTrustedFolder(const std::string& path, std::string& changeable) {
+  changeable.clear();
+  if (!IsAbsolutePath(path)) return kNoFolder;
+  return OpenFolder(path);
+}
+
+void SetSubfolderResolution(SubfolderResolution) {}
+
 FolderHandle Win32FileSystem::OpenSubfolder(FolderHandle parent, const char* name) {
   Handle folder(win32::OpenRelative(AsHandle(parent), name,
                                     {win32::kFolderAccess, /*folderOnly=*/true, false, /*reparsePoint=*/true}));
@@ -265,14 +273,14 @@ std::optional<std::int64_t> Win32FileSystem::ReadableFileSize(FolderHandle paren
 }
 
 std::optional<FileIdentity> Win32FileSystem::Identity(FolderHandle folder) {
-  // FILE_ID_INFO carries the 128-bit IDs of ReFS; on NTFS the upper half is zero and the lower one
-  // is the classic file index. Both halves are folded into the engine's 64 bits.
+  // FILE_ID_INFO carries the 128-bit IDs of ReFS and the 64-bit volume serial number; on NTFS the
+  // upper half of the ID is zero and the lower one is the classic file index.
   FILE_ID_INFO id;
   if (GetFileInformationByHandleEx(AsHandle(folder), FileIdInfo, &id, sizeof id)) {
     std::uint64_t low, high;
     std::memcpy(&low, id.FileId.Identifier, 8);
     std::memcpy(&high, id.FileId.Identifier + 8, 8);
-    return FileIdentity{id.VolumeSerialNumber, low ^ (high * 0x9E3779B97F4A7C15ull)};
+    return FileIdentity{id.VolumeSerialNumber, low, high};
   }
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(AsHandle(folder), &info)) return std::nullopt;

@@ -121,6 +121,16 @@ bool ReadIconBytes(HANDLE file, std::string& bytes) {
 
 }  // namespace
 
+bool Win32FileSystem::IsElevated() {
+  HANDLE raw = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return false;
+  Handle token(raw);
+  TOKEN_ELEVATION elevation{};
+  DWORD size = 0;
+  return GetTokenInformation(token.Get(), TokenElevation, &elevation, sizeof elevation, &size) &&
+         elevation.TokenIsElevated != 0;
+}
+
 std::string Win32FileSystem::GetEnv(std::string_view name) {
   std::optional<std::wstring> wide = win32::Widen(name);
   if (!wide || wide->empty() || wide->find(L'\0') != std::wstring::npos) return {};
