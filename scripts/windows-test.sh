@@ -91,6 +91,7 @@ run() {
   timeout 900 wine "$@" || status=1
 }
 run "$build/tests/engine/brisko_engine_tests.exe"
+run "$build/tests/ui/brisko_ui_core_tests.exe"
 run "$build/tests/engine/ini_fuzzer_replay.exe" fuzz/corpus/ini fuzz/regressions/ini_fuzzer
 run "$build/tests/engine/icon_fuzzer_replay.exe" fuzz/corpus/icon fuzz/regressions/icon_fuzzer
 run "$build/tests/windows/resource_probe.exe"
