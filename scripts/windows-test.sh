@@ -2,9 +2,9 @@
 # Proves the Windows program without Windows: cross-builds it with mingw-w64 (the engine, the
 # shared window layer, the Win32 windows and brisko.exe, their tests, and a probe that carries the
 # program's resources), then runs under Wine, in a fresh Wine prefix that is thrown away
-# afterwards, the engine tests, the shared window layer's tests, the resource test and, on a
-# virtual X display, the window tests at 96 and at 144 dots per inch. Fails when any test fails.
-# Works as root on a fresh Debian 12 machine.
+# afterwards, the engine tests, the shared window layer's tests, the fuzz targets' replays, the
+# resource test and, on a virtual X display, the window tests at 96 and at 144 dots per inch.
+# Fails when any test fails. Works as root on a fresh Debian 12 machine.
 #
 #   scripts/windows-test.sh [build folder]        default: build-windows
 #
@@ -14,6 +14,7 @@ set -eu
 cd "$(dirname "$0")/.."
 root=$PWD
 . scripts/wine-prefix.sh
+. scripts/mingw-deps.sh
 
 # The window tests, run again by this script on a virtual X display in the prefix made below.
 if [ "${1:-}" = --window-tests ]; then
@@ -33,20 +34,11 @@ case $build in /*) ;; *) build=$root/$build ;; esac
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 
 scripts/install-deps.sh windows gui-tools
-
-# GoogleTest for mingw-w64, which Debian does not ship: built once from Debian's source package
-# into the build folder and kept there.
-gtest=$build/googletest
-if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
-  echo "windows-test.sh: building GoogleTest for mingw-w64"
-  cmake -S /usr/src/googletest -B "$build/googletest-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON -DCMAKE_INSTALL_PREFIX="$gtest" >/dev/null
-  cmake --build "$build/googletest-build" -j2 >/dev/null
-  cmake --install "$build/googletest-build" >/dev/null
-fi
-
+mingw_googletest "$build" "$toolchain"
+mingw_libpng "$build" "$toolchain"
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DBRISKO_BUILD_GUI=ON \
-  -DBRISKO_BUILD_BENCH=OFF -DBRISKO_WERROR=ON -DGTest_DIR="$gtest/lib/cmake/GTest" >/dev/null
+  -DBRISKO_BUILD_BENCH=OFF -DBRISKO_WERROR=ON -DGTest_DIR="$build/googletest/lib/cmake/GTest" \
+  -DPNG_LIBRARY="$build/libpng/lib/libpng16.a" -DPNG_PNG_INCLUDE_DIR="$build/libpng/include" >/dev/null
 cmake --build "$build" -j2
 
 echo "windows-test.sh: preparing a Wine prefix"
@@ -56,12 +48,13 @@ echo "windows-test.sh: Wine prefix in $WINEPREFIX"
 
 status=0
 run() {
-  printf "windows-test.sh: wine %s\n" "$*"
+  printf 'windows-test.sh: wine %s\n' "$*"
   DISPLAY= timeout 900 wine "$@" || status=1
 }
 run "$build/tests/engine/brisko_engine_tests.exe"
 run "$build/tests/ui/brisko_ui_core_tests.exe"
 run "$build/tests/engine/ini_fuzzer_replay.exe" fuzz/corpus/ini fuzz/regressions/ini_fuzzer
+run "$build/tests/engine/icon_fuzzer_replay.exe" fuzz/corpus/icon fuzz/regressions/icon_fuzzer
 run "$build/tests/windows/resource_probe.exe"
 run "$build/tests/windows/brisko_resource_tests.exe"
 run "$build/tests/windows/brisko_resource_tests.exe" "$(winepath -w "$build/app/brisko.exe")"

@@ -120,10 +120,13 @@ void TMainFormLogic::AnalyzeAll() {
     Cleaner->Analyze();
     view_.SetTitle(kDoneTitle);
     const TJunkItemList& items = Cleaner->Items();
+    std::vector<std::string> reasons;
     for (int i = 0; i < items.Count(); ++i) {
       view_.AddLine(SizeLine(items[i]));
       view_.SetLineChecked(view_.LineCount() - 1, true);
+      reasons.push_back(items[i].SkipReason());
     }
+    ShowSkipped(reasons);
     view_.SetCleanEnabled(true);
   } catch (...) {
     RestoreAfterAnalyze();
@@ -146,20 +149,50 @@ void TMainFormLogic::btnCleanClick() {
 void TMainFormLogic::CleanTicked() {
   const TJunkItemList& items = Cleaner->Items();
   const int count = items.Count();
+  std::vector<std::string> reasons;
   for (int i = 0; i < count && !closeRequested_; ++i) {
     TJunkItem& item = items[i];
     if (view_.LineChecked(i)) {
       try {
+        // Why Clean itself left the folder alone (it had changed since Analyze), else why the new
+        // measurement did; a reason that Clean only carried over from the last Analyze is old news.
+        const std::string analysed = item.SkipReason();
         item.Clean();
+        reasons.push_back(item.SkipReason() != analysed ? item.SkipReason() : std::string());
         if (!closeRequested_) item.Analyze();
+        if (reasons.back().empty()) reasons.back() = item.SkipReason();
       } catch (...) {
         // A location that fails is left as it is; the others are still cleaned.
+        if (reasons.size() <= static_cast<std::size_t>(i)) reasons.push_back(item.SkipReason());
       }
+    } else {
+      reasons.push_back(item.SkipReason());
     }
     view_.SetLineText(i, SizeLine(item));
   }
+  if (!closeRequested_) ShowSkipped(reasons);
   view_.SetCleanEnabled(false);
   view_.SetCurrentItemText(kRestLabel);
+}
+
+std::string TMainFormLogic::SkippedSummary(const std::vector<std::string>& reasons) {
+  std::size_t skipped = 0;
+  std::string why;
+  for (const std::string& reason : reasons) {
+    if (reason.empty()) continue;
+    why += (skipped++ == 0 ? "" : "; ") + reason;
+  }
+  if (skipped == 0) return {};
+  return std::to_string(skipped) + (skipped == 1 ? " location skipped: " : " locations skipped: ") + why;
+}
+
+void TMainFormLogic::ShowSkipped(const std::vector<std::string>& reasons) {
+  const TJunkItemList& items = Cleaner->Items();
+  for (int i = 0; i < items.Count() && i < view_.LineCount(); ++i) {
+    const std::string& reason = static_cast<std::size_t>(i) < reasons.size() ? reasons[static_cast<std::size_t>(i)] : "";
+    view_.SetLineTip(i, reason.empty() ? items[i].Path() : reason);
+  }
+  view_.SetStatusText(SkippedSummary(reasons));
 }
 
 std::string TMainFormLogic::AboutText() {
@@ -197,7 +230,10 @@ void TMainFormLogic::FillWithNames() {
   for (int i = 0; i < items.Count(); ++i) {
     itemIcons_.push_back(IconPicture(items[i].Icon()));
     view_.AddLine(items[i].Name);
+    view_.SetLineTip(i, items[i].Path());
   }
+  // What the last run skipped no longer matches the new locations.
+  view_.SetStatusText("");
 }
 
 std::vector<TDrawStep> TMainFormLogic::chkJunkItemsDrawItem(int Index, const TRect& ARect, std::string_view text,

@@ -97,6 +97,10 @@ class TMainFormLogic {
   static std::string SizeLine(const TJunkItem& item);
   // The About box's text: six lines joined by CR LF.
   static std::string AboutText();
+  // The status bar's sentence after Analyze and Clean: how many locations were left alone, and
+  // why ("1 location skipped: /tmp/x can be changed by another user"); empty when none was.
+  // `reasons` holds one entry per location, empty for those that were not skipped.
+  static std::string SkippedSummary(const std::vector<std::string>& reasons);
   // The About box's title, and the size of the program's icon in it.
   static constexpr const char* kAboutTitle = "Information";
   static constexpr int kAboutIconSize = 32;
@@ -114,6 +118,9 @@ class TMainFormLogic {
 
   // Refills the list with the locations' names, none ticked, and makes their icons' pictures.
   void FillWithNames();
+  // Gives line i the tooltip of location i (why it was left alone, else its folder) and the status
+  // bar the sentence that sums up the skipped locations.
+  void ShowSkipped(const std::vector<std::string>& reasons);
   void AnalyzeAll();
   void CleanTicked();
   void RestoreAfterAnalyze();

@@ -8,6 +8,8 @@
 #include "FakeViews.h"
 #include "platform/FaultInjectingFileSystem.h"
 
+#include <set>
+
 namespace brisko::ui::test {
 namespace {
 
@@ -74,9 +76,11 @@ TEST(MainFormLogic, AnalyzeTakesItsStepsInOrder) {
   program.logic.AnalyzeClicked();
   std::vector<std::string> log = program.view.log;
   // The label shows files while events run; those steps depend on the clock, the others do not.
+  // The lines' tooltips and the status bar have tests of their own.
   log.erase(std::remove_if(log.begin(), log.end(),
                            [](const std::string& entry) {
-                             return entry == "events" || entry.starts_with("label Current Item: ");
+                             return entry == "events" || entry.starts_with("label Current Item: ") ||
+                                    entry.starts_with("tip ") || entry.starts_with("status");
                            }),
             log.end());
   EXPECT_EQ(log, (std::vector<std::string>{"Analyze off", "Clean off", "marquee on", "clear",
@@ -355,6 +359,73 @@ TEST(MainFormLogic, ClosingWhenIdleClosesAtOnce) {
   TProgram program(fixture);
   EXPECT_TRUE(program.logic.QueryClose());
   EXPECT_FALSE(program.view.closed);  // the face closes; the logic has nothing to unwind
+}
+
+// An elevated run whose file system calls chosen folders changeable by another user.
+struct TElevatedRefusing : platform::ForwardingFileSystem {
+  std::set<std::string> refused;
+  bool IsElevated() override { return true; }
+  platform::FolderHandle OpenTrustedFolder(const std::string& path, std::string& changeable) override {
+    changeable.clear();
+    if (refused.count(path) == 0) return OpenFolder(path);
+    changeable = path;
+    return platform::kNoFolder;
+  }
+};
+
+TEST(MainFormLogic, SkippedLocationsAreNamedInTheStatusBarAndInTheirLinesTooltips) {
+  TLogicFixture fixture;
+  WriteLocations(fixture);
+  fixture.WriteIni("[A]\r\nPath=" + fixture.Path("a") + "\r\n\r\n[Rel]\r\nPath=logs\r\n\r\n[X]\r\nPath=" +
+                   fixture.Path("x") + "\r\n");
+  TElevatedRefusing fs;
+  platform::ScopedFileSystem scoped(fs);
+  TProgram program(fixture);
+  EXPECT_EQ(program.view.lines[0].tip, fixture.Path("a")) << "a line's tooltip names its folder";
+  EXPECT_EQ(program.view.lines[1].tip, "logs");
+
+  program.logic.AnalyzeClicked();
+  const std::string relative = "\"logs\" is not an absolute path";
+  EXPECT_EQ(program.view.Texts()[1], "Rel 0 kb");
+  EXPECT_EQ(program.view.status, "1 location skipped: " + relative);
+  EXPECT_EQ(program.view.lines[1].tip, relative);
+  EXPECT_EQ(program.view.lines[0].tip, fixture.Path("a"));
+
+  fs.refused.insert(fixture.Path("x"));
+  program.logic.AnalyzeClicked();
+  const std::string changeable = fixture.Path("x") + " can be changed by another user";
+  EXPECT_EQ(program.view.status, "2 locations skipped: " + relative + "; " + changeable);
+  EXPECT_EQ(program.view.lines[2].tip, changeable);
+  EXPECT_EQ(program.view.Texts()[2], "X 0 kb");
+
+  // A location that another user can change by the time of Clean is not cleaned, and is named.
+  fs.refused = {fixture.Path("a")};
+  program.logic.CleanClicked();
+  EXPECT_TRUE(fixture.Exists("a/one"));
+  EXPECT_EQ(program.view.Texts()[0], "A 0 kb");
+  const std::string changeableA = fixture.Path("a") + " can be changed by another user";
+  EXPECT_EQ(program.view.lines[0].tip, changeableA);
+  EXPECT_EQ(program.view.status, "2 locations skipped: " + changeableA + "; " + relative);
+
+  // Nothing skipped: the status bar is empty again; a rebuilt list shows no old sentence either.
+  fs.refused.clear();
+  program.logic.AnalyzeClicked();
+  EXPECT_EQ(program.view.status, "1 location skipped: " + relative);
+  program.logic.SettingsClicked();
+  EXPECT_EQ(program.view.status, "");
+  fixture.WriteIni("[A]\r\nPath=" + fixture.Path("a") + "\r\n");
+  program.logic.SettingsClicked();
+  program.logic.AnalyzeClicked();
+  EXPECT_EQ(program.view.status, "");
+}
+
+TEST(MainFormLogic, SkippedSummary) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(TMainFormLogic::SkippedSummary(V{}), "");
+  EXPECT_EQ(TMainFormLogic::SkippedSummary(V{"", ""}), "");
+  EXPECT_EQ(TMainFormLogic::SkippedSummary(V{"", "/tmp/x can be changed by another user", ""}),
+            "1 location skipped: /tmp/x can be changed by another user");
+  EXPECT_EQ(TMainFormLogic::SkippedSummary(V{"a", "", "b", "c"}), "3 locations skipped: a; b; c");
 }
 
 TEST(MainFormLogic, SizeLines) {

@@ -6,7 +6,7 @@
 #include <span>
 #include <stdexcept>
 
-#include "PngDecoder.h"
+#include "PngImage.h"
 
 namespace brisko::ui::win32 {
 namespace {
