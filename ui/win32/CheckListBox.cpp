@@ -10,10 +10,14 @@ namespace {
 constexpr UINT_PTR kSubclassId = 1;
 
 // What the list keeps besides its lines: the tooltip window and each line's tooltip text.
+//
+// The tooltip is a tracking one that the list shows itself: the system's own timing knows the
+// list as one tool and would not show a second line's text until the pointer had left the list.
 struct TCheckListState {
   HWND tooltip = nullptr;
   std::vector<std::wstring> tips;
-  int tipLine = -1;  // the line whose tooltip stands, or would
+  int tipLine = -1;  // the line under the pointer; its tooltip shows once the pointer rests
+  bool shown = false;
 };
 
 // The state hangs on the list as a window property, so that the functions below find it.
@@ -56,19 +60,54 @@ bool NoModifiers() {
   return GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0;
 }
 
+TOOLINFOW Tool(HWND list, const wchar_t* text) {
+  TOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  // Transparent: a press where the tooltip stands goes to the line under it.
+  tool.uFlags = TTF_IDISHWND | TTF_TRACK | TTF_ABSOLUTE | TTF_TRANSPARENT;
+  tool.hwnd = list;
+  tool.uId = reinterpret_cast<UINT_PTR>(list);
+  tool.lpszText = const_cast<wchar_t*>(text);
+  return tool;
+}
+
+void HideTip(HWND list, TCheckListState& state) {
+  if (!state.shown) return;
+  TOOLINFOW tool = Tool(list, L"");
+  SendMessageW(state.tooltip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+  state.shown = false;
+}
+
+// The pointer moved: on a new line the tooltip goes, and the wait for the pointer to rest starts.
 void FollowPointer(HWND list, TCheckListState& state, LPARAM where) {
   const POINT at{static_cast<short>(LOWORD(where)), static_cast<short>(HIWORD(where))};
   const int line = LineAt(list, at);
   if (line == state.tipLine) return;
+  HideTip(list, state);
   state.tipLine = line;
-  // The tooltip asks for its text again (TTN_GETDISPINFO) and hides when there is none.
-  SendMessageW(state.tooltip, TTM_POP, 0, 0);
-  TOOLINFOW tool{};
-  tool.cbSize = sizeof tool;
-  tool.hwnd = list;
-  tool.uId = reinterpret_cast<UINT_PTR>(list);
-  tool.lpszText = LPSTR_TEXTCALLBACKW;
+  TRACKMOUSEEVENT track{};
+  track.cbSize = sizeof track;
+  track.dwFlags = TME_HOVER | TME_LEAVE;
+  track.hwndTrack = list;
+  track.dwHoverTime = HOVER_DEFAULT;
+  TrackMouseEvent(&track);
+}
+
+// The pointer rests at `where`: the tooltip of the line there shows below the pointer, if it has
+// one.
+void ShowTip(HWND list, TCheckListState& state, LPARAM where) {
+  const int line = LineAt(list, POINT{static_cast<short>(LOWORD(where)), static_cast<short>(HIWORD(where))});
+  state.tipLine = line;
+  if (state.tooltip == nullptr || line < 0 || static_cast<std::size_t>(line) >= state.tips.size() ||
+      state.tips[static_cast<std::size_t>(line)].empty())
+    return;
+  TOOLINFOW tool = Tool(list, state.tips[static_cast<std::size_t>(line)].c_str());
   SendMessageW(state.tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  POINT at{};
+  GetCursorPos(&at);
+  SendMessageW(state.tooltip, TTM_TRACKPOSITION, 0, MAKELPARAM(at.x, at.y + GetSystemMetrics(SM_CYCURSOR) / 2));
+  SendMessageW(state.tooltip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
+  state.shown = true;
 }
 
 LRESULT CALLBACK CheckListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
@@ -77,6 +116,7 @@ LRESULT CALLBACK CheckListProc(HWND list, UINT message, WPARAM wParam, LPARAM lP
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       // The second press of a double click arrives as WM_LBUTTONDBLCLK; it toggles like the first.
+      HideTip(list, *state);
       ToggleAtPress(list, lParam);
       break;
     case WM_KEYDOWN:
@@ -99,19 +139,13 @@ LRESULT CALLBACK CheckListProc(HWND list, UINT message, WPARAM wParam, LPARAM lP
     case WM_MOUSEMOVE:
       FollowPointer(list, *state, lParam);
       break;
-    case WM_NOTIFY: {
-      auto* header = reinterpret_cast<NMHDR*>(lParam);
-      if (header->hwndFrom == state->tooltip && header->code == TTN_GETDISPINFOW) {
-        auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
-        const int line = state->tipLine;
-        static const wchar_t kNone[] = L"";
-        info->lpszText = line >= 0 && static_cast<std::size_t>(line) < state->tips.size()
-                             ? state->tips[static_cast<std::size_t>(line)].data()
-                             : const_cast<wchar_t*>(kNone);
-        return 0;
-      }
-      break;
-    }
+    case WM_MOUSEHOVER:
+      ShowTip(list, *state, lParam);
+      return 0;
+    case WM_MOUSELEAVE:
+      HideTip(list, *state);
+      state->tipLine = -1;
+      return 0;
     case WM_NCDESTROY:
       RemoveWindowSubclass(list, CheckListProc, kSubclassId);
       RemovePropW(list, kStateProperty);
@@ -132,12 +166,7 @@ void MakeCheckListBox(HWND list) {
                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, list, nullptr,
                                    Instance(), nullptr);
   if (state->tooltip != nullptr) {
-    TOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = list;
-    tool.uId = reinterpret_cast<UINT_PTR>(list);
-    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    TOOLINFOW tool = Tool(list, L"");
     SendMessageW(state->tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     SendMessageW(state->tooltip, TTM_SETMAXTIPWIDTH, 0, 600);
   }
@@ -188,6 +217,7 @@ void SetCheckLineTip(HWND list, int line, const std::wstring& text) {
 void ClearCheckLines(HWND list) {
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
   if (TCheckListState* state = StateOf(list)) {
+    HideTip(list, *state);
     state->tips.clear();
     state->tipLine = -1;
   }

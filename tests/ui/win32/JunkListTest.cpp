@@ -5,9 +5,11 @@
 #include <functional>
 #include <set>
 
+// The engine's headers before the system's, whose macros rename some of the engine's calls.
+#include "WindowTestSupport.h"
+
 #include "JunkRowPainting.h"
 #include "Pictures.h"
-#include "WindowTestSupport.h"
 
 namespace brisko::ui::win32::test {
 namespace {

@@ -107,7 +107,7 @@ TEST(MainWindow, StartsCentredWithItsLayoutAndTheLocations) {
   EXPECT_FALSE(Marquee(program));
   EXPECT_EQ(SendMessageW(program.Control(IDC_ProgressBar1), PBM_GETRANGE, FALSE, 0), 100);
   EXPECT_EQ(SendMessageW(program.Control(IDC_ProgressBar1), PBM_GETPOS, 0, 0), 0);
-  EXPECT_EQ(SendMessageW(program.Control(IDC_StatusBar1), SB_GETTEXTLENGTHW, SB_SIMPLEID, 0) & 0xFFFF, 0);
+  EXPECT_EQ(SendMessageW(program.Control(IDC_StatusBar1), SB_GETTEXTLENGTHW, 0, 0) & 0xFFFF, 0);
   EXPECT_EQ(program.Lines(), Plus({"A", "X"}, kBuiltinNames));
   EXPECT_EQ(program.Ticks(), std::vector<bool>(5, false));
   EXPECT_EQ(SendMessageW(program.List(), LB_GETITEMHEIGHT, 0, 0), Scale(32, dpi));
@@ -249,6 +249,36 @@ TEST(MainWindow, AboutShowsTheInformationBoxAndChangesNothing) {
   EXPECT_EQ(fixture.dialogs.asked, (std::vector<TAsked>{{"Information", "Information", text, "", 32}}));
   EXPECT_EQ(program.Lines(), kBuiltinNames);
   EXPECT_EQ(program.Title(), "Brisko");
+}
+
+// The tooltip that shows when the pointer rests on `line` of the list; empty when none shows.
+// The pointer's moves and its rest are given to the list as the system reports them: whether the
+// system notices a rest in time depends on where a virtual display's pointer was left before.
+std::string TooltipOver(const TProgram& program, int line) {
+  const RECT rect = program.LineRect(line);
+  const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  SendMessageW(program.List(), WM_MOUSEMOVE, 0, at);
+  SendMessageW(program.List(), WM_MOUSEHOVER, 0, at);
+  PumpFor(50);
+  for (HWND w = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); w != nullptr;
+       w = FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr))
+    if (IsWindowVisible(w) && GetWindow(w, GW_OWNER) == program.Window()) return Narrow(WindowText(w));
+  return {};
+}
+
+TEST(MainWindow, TheStatusBarAndTheLinesTooltipsSayWhyALocationWasSkipped) {
+  TLogicFixture fixture;
+  WriteLocations(fixture);
+  fixture.WriteIni("[A]\r\nPath=" + fixture.Path("a") + "\r\n\r\n[Rel]\r\nPath=logs\r\n");
+  TProgram program(fixture);
+  EXPECT_EQ(TooltipOver(program, 0), fixture.Path("a")) << "a line's tooltip names its folder";
+  program.Click(IDC_btnAnalyze);
+  const std::string relative = "\"logs\" is not an absolute path";
+  // The status bar is one simple part, which the first part's index reads.
+  wchar_t status[256]{};
+  SendMessageW(program.Control(IDC_StatusBar1), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(status));
+  EXPECT_EQ(Narrow(status), "1 location skipped: " + relative);
+  EXPECT_EQ(TooltipOver(program, 1), relative) << "the next line's tooltip, the pointer still in the list";
 }
 
 TEST(MainWindow, ClosingTheSettingsWindowTurnsLinesIntoNamesAndLeavesClean) {

@@ -161,6 +161,13 @@ void MouseClick(HWND window, POINT at, bool twice) {
   ClickAt(window, at, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, twice ? 2 : 1);
 }
 
+void MouseMove(HWND window, POINT at) {
+  POINT screen = at;
+  ClientToScreen(window, &screen);
+  Send({MouseInput(0, screen)});
+  PumpFor(50);
+}
+
 void RightClick(HWND window, POINT at) { ClickAt(window, at, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, 1); }
 
 void PressKey(WORD key, std::initializer_list<WORD> modifiers) {

@@ -41,6 +41,8 @@ void InsideTheWalk(HWND label, std::function<void()> action);
 // A press and release of the left mouse button at `at` in `window`'s client area, as the user
 // makes it; twice within the double-click time when `twice`.
 void MouseClick(HWND window, POINT at, bool twice = false);
+// The pointer moved to `at` in `window`'s client area, no button pressed.
+void MouseMove(HWND window, POINT at);
 // The right mouse button's click.
 void RightClick(HWND window, POINT at);
 // A key pressed and released, with the modifier keys (VK_SHIFT, VK_CONTROL) held meanwhile.
