@@ -22,8 +22,12 @@ case $pictures in /*) ;; *) pictures=$root/$pictures ;; esac
 if [ -z "${BRISKO_SCREENSHOTS_DISPLAY:-}" ]; then
   scripts/install-deps.sh windows gui-tools
   if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-      -DBRISKO_BUILD_TESTS=OFF -DBRISKO_BUILD_BENCH=OFF >/dev/null
+    . scripts/mingw-deps.sh
+    toolchain=$root/cmake/mingw-w64-x86_64.cmake
+    mingw_libpng "$build" "$toolchain"
+    cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DBRISKO_BUILD_TESTS=OFF \
+      -DBRISKO_BUILD_BENCH=OFF -DPNG_LIBRARY="$build/libpng/lib/libpng16.a" \
+      -DPNG_PNG_INCLUDE_DIR="$build/libpng/include" >/dev/null
   fi
   cmake --build "$build" -j2 --target brisko
   export BRISKO_SCREENSHOTS_DISPLAY=1
@@ -79,8 +83,10 @@ window() {
 }
 
 # Clicks at x, y of the main window's client area (pixels at 96 dots per inch); the frame that
-# Wine draws round it is $border pixels wide with a caption of $caption pixels.
+# Wine draws round it is $border pixels wide with a caption of $caption pixels. The window is
+# looked up each time: Wine may give it a new X window when another one has closed over it.
 click() {
+  main=$(window '^Brisko( 2.0)?$')
   xdotool mousemove --window "$main" $(($1 + border)) $(($2 + caption)) click 1
   sleep 0.3
 }
@@ -105,7 +111,10 @@ click 53 23                           # Analyze
 window '^Brisko 2.0$' >/dev/null
 click $((112 + 2 + 16)) $((48 + 2 + 32 + 16))       # untick the second line in its tick square
 click 300 $((48 + 2 + 3 * 32 + 16))                  # select the fourth line
-shoot "$main" windows-main-window-analyzed.png
+# The pointer leaves the list, so that no line's tooltip covers the picture.
+xdotool mousemove --window "$main" $((53 + border)) $((200 + caption))
+sleep 0.5
+shoot "$(window '^Brisko 2.0$')" windows-main-window-analyzed.png
 
 click 53 295                          # Settings
 settings=$(window '^Settings$')
@@ -139,8 +148,9 @@ check '[ ! -e "$profile/Recent/report.lnk" ] && [ ! -e "$WINEPREFIX/drive_c/wind
   "the built-in locations to be cleaned"
 check 'cmp -s "$demo/Brisko/brisko.ini" "$demo/settings-before"' "the settings file to stay as it was"
 
-# The close box, as the user closes the window: the program must end with exit code 0.
-xdotool key --window "$main" alt+F4
+# Alt+F4 on the main window, as the user closes it: the program must end with exit code 0.
+click 300 12                          # the label: the main window becomes the active one
+xdotool key alt+F4
 code=0
 wait "$pid" || code=$?
 pid=""

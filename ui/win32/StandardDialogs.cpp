@@ -2,6 +2,8 @@
 
 #include <shobjidl.h>
 
+#include <stdexcept>
+
 #include "Layout.h"
 #include "ResourceIds.h"
 
