@@ -137,6 +137,11 @@ void TFakeMainView::ShowSettings() {
   if (whileSettingsShown) whileSettingsShown();
 }
 
+void TFakeMainView::ShowDetails(int line) {
+  log.push_back("details " + std::to_string(line));
+  if (onShowDetails) onShowDetails(line);
+}
+
 void TFakeMainView::Close() {
   closed = true;
   log.push_back("close");

@@ -95,11 +95,19 @@ void TCheckListBox::mousePressEvent(QMouseEvent* event) {
 
 void TCheckListBox::mouseDoubleClickEvent(QMouseEvent* event) {
   // The second press of a double click arrives as this event alone; it toggles like the first.
-  ToggleAtPress(event);
+  const bool toggled = ToggleAtPress(event);
   QListWidget::mouseDoubleClickEvent(event);
+  if (toggled || event->button() != Qt::LeftButton) return;
+  if (QListWidgetItem* it = itemAt(event->position().toPoint())) emit RowOpened(row(it));
 }
 
 void TCheckListBox::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && currentRow() >= 0) {
+    emit RowOpened(currentRow());
+    event->accept();
+    return;
+  }
   if (event->key() != Qt::Key_Space || event->modifiers() != Qt::NoModifier || count() == 0) {
     QListWidget::keyPressEvent(event);
     return;

@@ -67,7 +67,9 @@ class TMainForm : public QWidget, private brisko::ui::IMainFormView {
   void SetLineChecked(int line, bool checked) override;
   void ProcessMessages() override;
   void ShowSettings() override;
+  void ShowDetails(int line) override;
   void Close() override;
+  void chkJunkItemsContextMenu(const QPoint& at);
 
   std::unique_ptr<Ui::MainForm> ui;
   std::unique_ptr<brisko::ui::TMainFormLogic> logic_;
