@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <utility>
@@ -18,33 +19,110 @@ constexpr const char* kLineBreak = "\r\n";
 constexpr const char* kLineBreak = "\n";
 #endif
 
-// Paths in the order a person reads a list of them: letters A to Z ignoring case, and where two
-// paths differ only in case, by their bytes.
-bool PathBefore(std::string_view a, std::string_view b) {
-  const std::size_t common = std::min(a.size(), b.size());
-  int byCase = 0;
-  for (std::size_t i = 0; i < common; ++i) {
-    if (a[i] == b[i]) continue;
-    const char la = AsciiLower(a[i]), lb = AsciiLower(b[i]);
-    if (la != lb) return static_cast<unsigned char>(la) < static_cast<unsigned char>(lb);
-    if (byCase == 0) byCase = static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
-  }
-  if (a.size() != b.size()) return a.size() < b.size();
-  return byCase < 0;
-}
-
+// Whether `text` holds `lowered` (whose letters A to Z are lower case), letters compared ignoring
+// case. Candidates are found with memchr, which reads many bytes at a time, for the first
+// character in each of its cases.
 bool ContainsLowered(std::string_view text, std::string_view lowered) {
   if (lowered.empty()) return true;
   if (text.size() < lowered.size()) return false;
   const char first = lowered.front();
-  const std::size_t last = text.size() - lowered.size();
-  for (std::size_t at = 0; at <= last; ++at) {
-    if (AsciiLower(text[at]) != first) continue;
-    std::size_t i = 1;
-    while (i < lowered.size() && AsciiLower(text[at + i]) == lowered[i]) ++i;
-    if (i == lowered.size()) return true;
+  const char upper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
+  const char* begin = text.data();
+  const char* const last = begin + (text.size() - lowered.size());
+  auto matchesAt = [&](const char* at) {
+    for (std::size_t i = 1; i < lowered.size(); ++i)
+      if (AsciiLower(at[i]) != lowered[i]) return false;
+    return true;
+  };
+  for (const char* at = begin; at <= last;) {
+    const auto span = static_cast<std::size_t>(last - at) + 1;
+    const auto* lowerHit = static_cast<const char*>(std::memchr(at, first, span));
+    const auto* upperHit = upper == first ? nullptr : static_cast<const char*>(std::memchr(at, upper, span));
+    const char* hit = lowerHit == nullptr ? upperHit : upperHit == nullptr ? lowerHit : std::min(lowerHit, upperHit);
+    if (hit == nullptr) return false;
+    if (matchesAt(hit)) return true;
+    at = hit + 1;
   }
   return false;
+}
+
+// Sorts 64-bit words by their upper 32 bits, stably, one byte at a time, skipping the bytes in
+// which all words agree: a pass reads each word once and writes it once, so a million rows sort
+// in a few passes over 8 MB instead of twenty million comparisons.
+void RadixSortByHighWord(std::vector<std::uint64_t>& words) {
+  std::vector<std::uint64_t> spare(words.size());
+  for (int shift = 32; shift < 64; shift += 8) {
+    std::size_t counts[256] = {};
+    for (std::uint64_t word : words) ++counts[(word >> shift) & 0xFF];
+    if (counts[(words.front() >> shift) & 0xFF] == words.size()) continue;
+    std::size_t at = 0;
+    for (std::size_t& count : counts) at += std::exchange(count, at);
+    for (std::uint64_t word : words) spare[counts[(word >> shift) & 0xFF]++] = word;
+    words.swap(spare);
+  }
+}
+
+// One path for the path sort: where its bytes are, and its row.
+struct TPathKey {
+  const char* data;
+  std::uint32_t length;
+  std::uint32_t row;
+};
+
+// The path's byte at `depth` with letters A to Z lower case, as 1 to 256; 0 past its end, so that
+// a path comes before every longer path that begins with it.
+inline int FoldedAt(const TPathKey& key, std::size_t depth) {
+  return depth < key.length ? static_cast<unsigned char>(AsciiLower(key.data[depth])) + 1 : 0;
+}
+
+std::string_view ViewOf(const TPathKey& key) { return {key.data, key.length}; }
+
+// The whole order of two paths whose first `depth` bytes are equal once folded: folded bytes, then
+// (paths equal but for case) their bytes, then their rows.
+bool KeyBefore(const TPathKey& a, const TPathKey& b, std::size_t depth) {
+  int ca = 0, cb = 0;
+  while ((ca = FoldedAt(a, depth)) == (cb = FoldedAt(b, depth)) && ca != 0) ++depth;
+  if (ca != cb) return ca < cb;
+  const int bytes = ViewOf(a).compare(ViewOf(b));
+  return bytes != 0 ? bytes < 0 : a.row < b.row;
+}
+
+// Multikey quicksort (three-way partitioning on one byte at a time): each comparison looks at one
+// byte, and bytes that a group of paths share (the folders they lie in) are passed over once for
+// the whole group rather than once per comparison.
+void SortFolded(TPathKey* keys, std::size_t count, std::size_t depth) {
+  while (count > 1) {
+    if (count < 16) {
+      for (std::size_t i = 1; i < count; ++i)
+        for (std::size_t j = i; j > 0 && KeyBefore(keys[j], keys[j - 1], depth); --j) std::swap(keys[j - 1], keys[j]);
+      return;
+    }
+    // The median of three bytes as the pivot.
+    const int first = FoldedAt(keys[0], depth), middle = FoldedAt(keys[count / 2], depth),
+              last = FoldedAt(keys[count - 1], depth);
+    const int pivot = std::max(std::min(first, middle), std::min(std::max(first, middle), last));
+    // keys[0, lt) below the pivot, [lt, i) equal to it, (gt, count) above it.
+    std::size_t lt = 0, i = 0, gt = count;
+    while (i < gt) {
+      const int c = FoldedAt(keys[i], depth);
+      if (c < pivot)
+        std::swap(keys[lt++], keys[i++]);
+      else if (c > pivot)
+        std::swap(keys[i], keys[--gt]);
+      else
+        ++i;
+    }
+    SortFolded(keys, lt, depth);
+    SortFolded(keys + gt, count - gt, depth);
+    keys += lt;
+    count = gt - lt;
+    if (pivot == 0) {
+      // Paths that ended here are equal once folded.
+      std::sort(keys, keys + count, [depth](const TPathKey& a, const TPathKey& b) { return KeyBefore(a, b, depth); });
+      return;
+    }
+    ++depth;
+  }
 }
 
 std::string Counted(std::size_t shown, std::size_t all, bool filtered, const char* noun) {
@@ -110,6 +188,15 @@ void TLocationDetails::Load(const TJunkItem& item) {
   if (!prefix_.empty() && !platform::IsPathDelimiter(prefix_.back())) prefix_ += platform::kPathDelimiter;
   sorted_.resize(rows);
   for (std::size_t i = 0; i < rows; ++i) sorted_[i] = static_cast<std::uint32_t>(i);
+  // The lists are made of the folder's path and what lies below it; knowing that every path does
+  // spares the filter and the path sort a look at the folder's part of each path.
+  allBelow_ = false;
+  bool below = !prefix_.empty();
+  for (std::size_t i = 0; i < rows && below; ++i) {
+    const std::string_view path = PathOf(static_cast<std::uint32_t>(i));
+    below = path.size() > prefix_.size() && path.compare(0, prefix_.size(), prefix_) == 0;
+  }
+  allBelow_ = below;
   all_ = TotalsOf(sorted_);
   Sort();
   Refilter(false);
@@ -119,6 +206,7 @@ void TLocationDetails::Clear() {
   item_ = nullptr;
   files_ = 0;
   prefix_.clear();
+  allBelow_ = false;
   // Handing the memory back matters: a million rows hold eight megabytes.
   std::vector<std::uint32_t>().swap(sorted_);
   std::vector<std::uint32_t>().swap(visible_);
@@ -130,7 +218,7 @@ std::string_view TLocationDetails::PathOf(std::uint32_t index) const {
 }
 
 std::string_view TLocationDetails::BelowFolder(std::string_view path) const {
-  if (!prefix_.empty() && path.size() > prefix_.size() && path.compare(0, prefix_.size(), prefix_) == 0)
+  if (allBelow_ || (!prefix_.empty() && path.size() > prefix_.size() && path.compare(0, prefix_.size(), prefix_) == 0))
     return path.substr(prefix_.size());
   return path;
 }
@@ -180,39 +268,75 @@ void TLocationDetails::SortBy(TDetailsColumn column, bool descending) {
   Refilter(false);
 }
 
+void TLocationDetails::SortByPath() {
+  const std::size_t count = sorted_.size();
+  std::vector<TPathKey> keys(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string_view path = PathOf(static_cast<std::uint32_t>(i));
+    keys[i] = {path.data(), static_cast<std::uint32_t>(path.size()), static_cast<std::uint32_t>(i)};
+  }
+  // Every path begins with the location's folder: the sort starts behind it.
+  SortFolded(keys.data(), count, allBelow_ ? prefix_.size() : 0);
+  if (descending_) {
+    std::reverse(keys.begin(), keys.end());
+    // Paths listed twice stay in the order of the lists.
+    for (std::size_t begin = 0; begin < count;) {
+      std::size_t end = begin + 1;
+      while (end < count && ViewOf(keys[end]) == ViewOf(keys[begin])) ++end;
+      std::reverse(keys.begin() + static_cast<std::ptrdiff_t>(begin), keys.begin() + static_cast<std::ptrdiff_t>(end));
+      begin = end;
+    }
+  }
+  for (std::size_t i = 0; i < count; ++i) sorted_[i] = keys[i].row;
+}
+
 void TLocationDetails::Sort() {
   const std::size_t count = sorted_.size();
+  for (std::size_t i = 0; i < count; ++i) sorted_[i] = static_cast<std::uint32_t>(i);
+  if (count < 2) return;
   if (sortColumn_ == TDetailsColumn::kPath) {
-    for (std::size_t i = 0; i < count; ++i) sorted_[i] = static_cast<std::uint32_t>(i);
-    const bool descending = descending_;
-    std::sort(sorted_.begin(), sorted_.end(), [&](std::uint32_t a, std::uint32_t b) {
-      const std::string_view pa = PathOf(a), pb = PathOf(b);
-      if (descending ? PathBefore(pb, pa) : PathBefore(pa, pb)) return true;
-      if (descending ? PathBefore(pa, pb) : PathBefore(pb, pa)) return false;
-      return a < b;
-    });
+    SortByPath();
     return;
   }
-  // Keys beside their row numbers: the sort then reads memory in order instead of jumping into the
-  // item's blocks for every comparison. Folders have no size or time and go below every file.
+  // Folders have no size or time: they go below every file, whichever way the files go.
+  const bool bySize = sortColumn_ == TDetailsColumn::kSize;
+  auto key = [&](std::size_t i) { return bySize ? item_->FileBytes(i) : item_->FileModified(i); };
+  std::int64_t low = std::numeric_limits<std::int64_t>::max(), high = std::numeric_limits<std::int64_t>::min();
+  for (std::size_t i = 0; i < files_; ++i) {
+    low = std::min(low, key(i));
+    high = std::max(high, key(i));
+  }
+  if (files_ == 0 || static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low) < 0xFFFFFFFFu) {
+    // Keys that fit 32 bits once shifted (sizes under 4 GiB apart, times within 136 years): each
+    // row becomes one 64-bit word, its key above its row number, sorted by the key's bytes alone
+    // in stable passes, which keeps equal keys in row order.
+    std::vector<std::uint64_t> words(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      std::uint32_t k = 0xFFFFFFFFu;  // a folder
+      if (i < files_) {
+        const auto shifted =
+            static_cast<std::uint32_t>(static_cast<std::uint64_t>(key(i)) - static_cast<std::uint64_t>(low));
+        k = descending_ ? 0xFFFFFFFEu - shifted : shifted;
+      }
+      words[i] = static_cast<std::uint64_t>(k) << 32 | i;
+    }
+    RadixSortByHighWord(words);
+    for (std::size_t i = 0; i < count; ++i) sorted_[i] = static_cast<std::uint32_t>(words[i]);
+    return;
+  }
   struct Keyed {
     std::int64_t key;
     std::uint32_t index;
   };
   constexpr std::int64_t kFolder = std::numeric_limits<std::int64_t>::min();
   std::vector<Keyed> keyed(count);
-  const bool bySize = sortColumn_ == TDetailsColumn::kSize;
-  for (std::size_t i = 0; i < count; ++i) {
-    const auto index = static_cast<std::uint32_t>(i);
-    const std::int64_t key = index >= files_ ? kFolder : bySize ? item_->FileBytes(i) : item_->FileModified(i);
-    keyed[i] = {key, index};
-  }
-  if (descending_)
-    std::sort(keyed.begin(), keyed.end(),
-              [](const Keyed& a, const Keyed& b) { return a.key != b.key ? a.key > b.key : a.index < b.index; });
-  else
-    std::sort(keyed.begin(), keyed.end(),
-              [](const Keyed& a, const Keyed& b) { return a.key != b.key ? a.key < b.key : a.index < b.index; });
+  for (std::size_t i = 0; i < count; ++i) keyed[i] = {i < files_ ? key(i) : kFolder, static_cast<std::uint32_t>(i)};
+  const bool descending = descending_;
+  std::sort(keyed.begin(), keyed.end(), [descending](const Keyed& a, const Keyed& b) {
+    if (a.key == b.key) return a.index < b.index;
+    if (a.key == kFolder || b.key == kFolder) return b.key == kFolder;
+    return descending ? a.key > b.key : a.key < b.key;
+  });
   for (std::size_t i = 0; i < count; ++i) sorted_[i] = keyed[i].index;
 }
 

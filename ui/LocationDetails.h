@@ -58,8 +58,8 @@ class TLocationDetails {
   // The full paths of `rows`, one a line, in the order given.
   std::string PathsOf(const std::vector<std::size_t>& rows) const;
 
-  // Orders every row by `column`; equal rows keep the order of the location's lists (files
-  // first, then folders).
+  // Orders every row by `column`; equal rows keep the order of the location's lists. By size or
+  // time, the subfolders, which have neither, come after every file either way.
   void SortBy(TDetailsColumn column, bool descending);
   TDetailsColumn SortColumn() const { return sortColumn_; }
   bool SortDescending() const { return descending_; }
@@ -82,12 +82,14 @@ class TLocationDetails {
   std::string_view BelowFolder(std::string_view path) const;
   bool Matches(std::uint32_t index, std::string_view lowered) const;
   void Sort();
+  void SortByPath();
   void Refilter(bool narrowing);
   TTotals TotalsOf(const std::vector<std::uint32_t>& rows) const;
 
   const TJunkItem* item_ = nullptr;
   std::size_t files_ = 0;  // rows 0 .. files_ - 1 are files, the rest folders
-  std::string prefix_;     // the location's folder with its delimiter: what every path begins with
+  std::string prefix_;     // the location's folder with its delimiter
+  bool allBelow_ = false;  // every path begins with prefix_ and goes on after it
   std::vector<std::uint32_t> sorted_;   // every row, in the current order
   std::vector<std::uint32_t> visible_;  // the rows that pass the filter, in the same order
   bool filtered_ = false;

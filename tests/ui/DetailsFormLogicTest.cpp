@@ -5,10 +5,12 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 
+#include "AsciiText.h"
 #include "BriskoUtils.h"
 #include "FakeViews.h"
 #include "platform/ForwardingFileSystem.h"
@@ -137,27 +139,104 @@ TEST(LocationDetails, SortsByEachColumnBothWays) {
       {TDetailsColumn::kPath, true,
        {Native("sub/mid.log"), Native("sub/deeper/tiny"), sub, "Small.txt", "empty" + kSep, "big.bin"}},
       {TDetailsColumn::kModified, true, {"big.bin", Native("sub/mid.log"), "Small.txt", Native("sub/deeper/tiny")}},
-      {TDetailsColumn::kModified, false, {}},
-      {TDetailsColumn::kSize, false, {}},
+      {TDetailsColumn::kModified, false, {Native("sub/deeper/tiny"), "Small.txt", Native("sub/mid.log"), "big.bin"}},
+      {TDetailsColumn::kSize, false, {Native("sub/deeper/tiny"), "Small.txt", Native("sub/mid.log"), "big.bin"}},
+      {TDetailsColumn::kSize, true, {"big.bin", Native("sub/mid.log"), "Small.txt", Native("sub/deeper/tiny")}},
   };
   for (const auto& row : cases) {
     rows.SortBy(row.column, row.descending);
     const TTexts paths = Column(rows, TDetailsColumn::kPath);
-    if (!row.paths.empty() && row.paths.size() == 6) {
+    if (row.paths.size() == 6) {
       EXPECT_EQ(paths, row.paths) << static_cast<int>(row.column) << row.descending;
-    } else if (!row.paths.empty()) {
-      EXPECT_EQ(TTexts(paths.begin(), paths.begin() + 4), row.paths) << static_cast<int>(row.column);
     } else {
-      // Ascending sizes and times: the folders, which have neither, come first, then the files
-      // from the smallest or oldest on.
-      EXPECT_TRUE(rows.IsFolder(0) && rows.IsFolder(1));
-      EXPECT_EQ(paths[2], Native("sub/deeper/tiny"));
-      EXPECT_EQ(paths[5], "big.bin");
+      // By size or time the subfolders, which have neither, come after the files either way, in
+      // the order of the location's list.
+      EXPECT_EQ(TTexts(paths.begin(), paths.begin() + 4), row.paths) << static_cast<int>(row.column) << row.descending;
+      EXPECT_TRUE(rows.IsFolder(4) && rows.IsFolder(5));
+      EXPECT_EQ(rows.FullPath(4), location.item.Folders()[0]);
     }
   }
   EXPECT_TRUE(DescendingByDefault(TDetailsColumn::kSize));
   EXPECT_TRUE(DescendingByDefault(TDetailsColumn::kModified));
   EXPECT_FALSE(DescendingByDefault(TDetailsColumn::kPath));
+}
+
+// A file system that gives chosen sizes and times: far apart (more than 4 GiB, more than 136
+// years) or close together.
+struct TMeasured : platform::ForwardingFileSystem {
+  std::int64_t sizeStep = 1;
+  std::int64_t timeStep = 1;
+  std::optional<platform::MeasuredFile> MeasureReadableFile(platform::FolderHandle parent, const char* name) override {
+    if (!ForwardingFileSystem::MeasureReadableFile(parent, name)) return std::nullopt;
+    // A few equal values, so that ties are met too.
+    const std::int64_t n = static_cast<std::int64_t>(std::hash<std::string>{}(name) % 97);
+    return platform::MeasuredFile{n * sizeStep, 1000000000 + (n % 13) * timeStep};
+  }
+};
+
+// The folded path as the oracle compares it.
+std::string Folded(std::string_view path) {
+  std::string folded(path);
+  for (char& c : folded) c = AsciiLower(c);
+  return folded;
+}
+
+TEST(LocationDetails, SortsManyRowsAsAPlainStableSortWould) {
+  TLogicFixture fixture;
+  // Names that share long beginnings, differ in case and length, in nested folders.
+  const char* const stems[] = {"a", "B", "ab", "Ab-", "b", "abc", "A_b", "zz", "Z"};
+  int n = 0;
+  for (const char* folder : {"", "d/", "d/D2/", "E/", "e0/"})
+    for (const char* stem : stems)
+      for (int i = 0; i < 4; ++i) fixture.WriteFile(std::string("loc/") + folder + stem + std::to_string(i * 7 + n++ % 3), 1);
+#ifndef _WIN32
+  // Names equal but for case, where the file system tells them apart.
+  fixture.WriteFile("loc/Same", 1);
+  fixture.WriteFile("loc/same", 1);
+  fixture.WriteFile("loc/SAME", 1);
+#endif
+  for (const auto& [sizeStep, timeStep] : {std::pair<std::int64_t, std::int64_t>{1, 1},
+                                          {std::int64_t{1} << 30, std::int64_t{1} << 30}}) {
+    TMeasured fs;
+    fs.sizeStep = sizeStep;
+    fs.timeStep = timeStep;
+    platform::ScopedFileSystem scoped(fs);
+    TJunkItem item;
+    item.SetPath(fixture.Path("loc"));
+    item.Analyze();
+    TLocationDetails rows;
+    rows.Load(item);
+    const std::size_t files = item.Files().Count();
+    ASSERT_GT(files, 100u);
+    std::vector<std::size_t> order(files + item.Folders().Count());
+    auto pathOf = [&](std::size_t i) { return i < files ? item.Files()[i] : item.Folders()[i - files]; };
+    for (const auto& [column, descending] : {std::pair{TDetailsColumn::kSize, true}, {TDetailsColumn::kSize, false},
+                                             {TDetailsColumn::kModified, true}, {TDetailsColumn::kModified, false},
+                                             {TDetailsColumn::kPath, false}, {TDetailsColumn::kPath, true}}) {
+      rows.SortBy(column, descending);
+      for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+      if (column == TDetailsColumn::kPath) {
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+          const std::string fa = Folded(pathOf(a)), fb = Folded(pathOf(b));
+          if (fa != fb) return descending ? fb < fa : fa < fb;
+          return descending ? pathOf(b) < pathOf(a) : pathOf(a) < pathOf(b);
+        });
+      } else {
+        auto key = [&](std::size_t i) { return column == TDetailsColumn::kSize ? item.FileBytes(i) : item.FileModified(i); };
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+          if (a >= files || b >= files) return a < files && b >= files;
+          return descending ? key(a) > key(b) : key(a) < key(b);
+        });
+      }
+      std::vector<std::string> expected, actual;
+      for (std::size_t row = 0; row < order.size(); ++row) {
+        expected.emplace_back(pathOf(order[row]));
+        actual.emplace_back(rows.FullPath(row));
+      }
+      EXPECT_EQ(actual, expected) << "column " << static_cast<int>(column) << (descending ? " down" : " up")
+                                  << ", steps " << sizeStep;
+    }
+  }
 }
 
 TEST(LocationDetails, FilterKeepsRowsWhosePathBelowTheFolderHoldsThePartIgnoringCase) {
