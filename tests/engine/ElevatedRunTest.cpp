@@ -309,21 +309,6 @@ std::string BindMount(const std::string& source, const std::string& target) {
   return "";
 }
 
-// Runs `action` once, just before the walk opens the subfolder `name`.
-struct BeforeOpening : platform::ForwardingFileSystem {
-  BeforeOpening(std::string watchedName, std::function<void()> act) : name(std::move(watchedName)), action(std::move(act)) {}
-  platform::FolderHandle OpenSubfolder(platform::FolderHandle parent, const char* entry) override {
-    if (!done && name == entry) {
-      done = true;
-      action();
-    }
-    return ForwardingFileSystem::OpenSubfolder(parent, entry);
-  }
-  std::string name;
-  std::function<void()> action;
-  bool done = false;
-};
-
 enum class MountMoment { kBeforeAnalyze, kBetweenAnalyzeAndClean, kDuringClean };
 
 // A folder of another place bind-mounted inside the location, at one of three moments: it is
@@ -352,7 +337,7 @@ std::string BindMountInsideTheLocation(const std::string& root, MountMoment mome
   }
   if (moment == MountMoment::kBetweenAnalyzeAndClean) failure = BindMount(dir / "sentinel", target);
   CHECK_IN_CHILD(failure.empty(), failure);
-  BeforeOpening hook("victim", [&] {
+  test::BeforeOpening hook("victim", [&] {
     if (moment == MountMoment::kDuringClean) failure = BindMount(dir / "sentinel", target);
   });
   {

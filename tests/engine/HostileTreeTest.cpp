@@ -32,21 +32,7 @@ void SwapForLink(const std::string& path, const std::string& target) {
   fs::create_directory_symlink(target, path);
 }
 
-// Runs `action` once, just before the walk opens the subfolder `name`.
-struct SwapBeforeOpen : platform::ForwardingFileSystem {
-  SwapBeforeOpen(std::string watchedName, std::function<void()> swap)
-      : name(std::move(watchedName)), action(std::move(swap)) {}
-  platform::FolderHandle OpenSubfolder(platform::FolderHandle parent, const char* entry) override {
-    if (!done && name == entry) {
-      done = true;
-      action();
-    }
-    return ForwardingFileSystem::OpenSubfolder(parent, entry);
-  }
-  std::string name;
-  std::function<void()> action;
-  bool done = false;
-};
+using SwapBeforeOpen = test::BeforeOpening;
 
 TEST(HostileTree, FolderSwappedAfterListingBeforeOpeningIsNotSearched) {
   TempDir dir, sentinel;

@@ -17,6 +17,7 @@
 
 #include "BriskoUtils.h"
 #include "platform/FileSystem.h"
+#include "platform/ForwardingFileSystem.h"
 
 namespace brisko::test {
 
@@ -78,6 +79,23 @@ inline std::vector<std::string> Sorted(std::vector<std::string> v) {
   std::sort(v.begin(), v.end());
   return v;
 }
+
+// A file system that runs `action` once, just before the walk opens the subfolder `name`: where a
+// test changes the tree under the walk's feet.
+struct BeforeOpening : platform::ForwardingFileSystem {
+  BeforeOpening(std::string watchedName, std::function<void()> act)
+      : name(std::move(watchedName)), action(std::move(act)) {}
+  platform::FolderHandle OpenSubfolder(platform::FolderHandle parent, const char* entry) override {
+    if (!done && name == entry) {
+      done = true;
+      action();
+    }
+    return ForwardingFileSystem::OpenSubfolder(parent, entry);
+  }
+  std::string name;
+  std::function<void()> action;
+  bool done = false;
+};
 
 // An item on `path` whose handler records every report.
 struct Recorded {
