@@ -4,7 +4,8 @@
 // the owner's draw handler paints every pixel of a row. A left mouse press inside the square at a
 // row's left end (as wide as the row is high) toggles that row's tick, each press of a double
 // click included; the space bar without modifiers toggles the selected row's tick (selecting the
-// first row when none is selected). Each toggle repaints the row.
+// first row when none is selected). Each toggle repaints the row. Rows are as wide as the list's
+// viewport, whether or not the vertical scroll bar shows: the list never scrolls sideways.
 #pragma once
 
 #include <functional>
