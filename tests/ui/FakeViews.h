@@ -14,6 +14,7 @@
 #include "DetailsFormLogic.h"
 #include "Dialogs.h"
 #include "MainFormLogic.h"
+#include "ProgramEnd.h"
 #include "SettingsFormLogic.h"
 #include "TestSupport.h"
 
@@ -50,9 +51,11 @@ class TScriptedDialogs final : public IDialogs {
   TFolderAnswer ChooseFolder(TDialogOwner owner, const std::string& title, const std::string& initialFolder) override;
   bool Confirm(TDialogOwner owner, const std::string& title, const std::string& text) override;
   void Information(TDialogOwner owner, const std::string& title, const std::string& text, int iconSize) override;
-  void Critical(TDialogOwner owner, const std::string& text) override;
+  TErrorChoice Critical(TDialogOwner owner, const std::string& text) override;
 
   std::deque<TAnswer> answers;
+  // The user's choices in the error box, in order; OK (kContinue) once none is left.
+  std::deque<TErrorChoice> errorChoices;
   std::vector<TAsked> asked;
   int unanswered = 0;
   // Runs while the Information box is shown, as the user's actions inside its modal loop.
@@ -61,6 +64,16 @@ class TScriptedDialogs final : public IDialogs {
  private:
   TAnswer Next();
   IDialogs* previous_;
+};
+
+// Counts the program ends that the error box's "Exit Brisko" asks for (ProgramEnd.h) while it
+// exists.
+struct TProgramEnds {
+  int count = 0;
+  TProgramEnds() { SetProgramEnd([this] { ++count; }); }
+  ~TProgramEnds() { SetProgramEnd({}); }
+  TProgramEnds(const TProgramEnds&) = delete;
+  TProgramEnds& operator=(const TProgramEnds&) = delete;
 };
 
 struct TLine {

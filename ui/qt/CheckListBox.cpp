@@ -28,8 +28,11 @@ class TOwnerDrawDelegate final : public QStyledItemDelegate {
     if (state.focused) DrawFocusRectangle(*painter, option.rect);
   }
 
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-    return {option.rect.width(), TCheckListBox::kRowHeight};
+  // No width of its own: the list stretches every row to its viewport. A width taken from the
+  // option would be the viewport's before the vertical scroll bar took its share of it, and
+  // would make the rows wider than the list.
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+    return {0, TCheckListBox::kRowHeight};
   }
 
  private:
@@ -45,6 +48,8 @@ TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {
   setSortingEnabled(false);
   setUniformItemSizes(true);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  // Rows are as wide as the list: it never scrolls sideways.
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 void TCheckListBox::AddRow(const QString& text) {

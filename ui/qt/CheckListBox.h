@@ -4,8 +4,10 @@
 // the owner's draw handler paints every pixel of a row. A left mouse press inside the square at a
 // row's left end (as wide as the row is high) toggles that row's tick, each press of a double
 // click included; the space bar without modifiers toggles the selected row's tick (selecting the
-// first row when none is selected). Each toggle repaints the row. A double click outside the tick
-// square, and Enter, open a row; a double click inside it only toggles, twice.
+// first row when none is selected). Each toggle repaints the row. Rows are as wide as the list's
+// viewport, whether or not the vertical scroll bar shows: the list never scrolls sideways. A double
+// click outside the tick square, and Enter, open a row; a double click inside it only toggles,
+// twice.
 #pragma once
 
 #include <functional>

@@ -11,8 +11,10 @@
 #include <QShowEvent>
 #include <QStatusBar>
 
+#include "CloseMainWindow.h"
 #include "DetailsFormU.h"
 #include "Pictures.h"
+#include "ProgramEnd.h"
 #include "SettingsFormU.h"
 #include "StandardDialogs.h"
 
@@ -81,9 +83,11 @@ TMainForm::TMainForm(QWidget* parent)
 
   ConnectHandlers();
   FormCreate();
+  brisko::ui::SetProgramEnd([this] { brisko::ui::qt::CloseMainWindow(*this); });
 }
 
 TMainForm::~TMainForm() {
+  brisko::ui::SetProgramEnd({});
   logic_.reset();  // FormDestroy
   if (MainForm == this) MainForm = nullptr;
 }
