@@ -4,6 +4,7 @@
 
 #include "MessageLoop.h"
 #include "Pictures.h"
+#include "ProgramEnd.h"
 #include "ResourceIds.h"
 #include "SettingsFormU.h"
 #include "StandardDialogs.h"
@@ -57,9 +58,11 @@ TMainForm::TMainForm(HINSTANCE instance) : instance_(instance) {
     if (MainForm == this) MainForm = nullptr;
     throw std::runtime_error("The main window could not be created.");
   }
+  brisko::ui::SetProgramEnd([this] { CloseWithModalWindows(); });
 }
 
 TMainForm::~TMainForm() {
+  brisko::ui::SetProgramEnd({});
   if (window_ != nullptr) DestroyWindow(window_);
   logic_.reset();  // FormDestroy
   if (bigIcon_ != nullptr) DestroyIcon(bigIcon_);
@@ -292,6 +295,20 @@ void TMainForm::ProcessMessages() { ProcessPendingMessages(); }
 
 void TMainForm::ShowSettings() {
   if (SettingsForm != nullptr) SettingsForm->ShowModal(window_);
+}
+
+void TMainForm::CloseWithModalWindows() {
+  if (window_ == nullptr) return;
+  // The active window is the innermost modal one while one is open over the main window.
+  HWND previous = nullptr;
+  for (HWND modal = GetActiveWindow(); modal != nullptr && modal != window_ && modal != previous;
+       modal = GetActiveWindow()) {
+    if (GetWindowThreadProcessId(modal, nullptr) != GetCurrentThreadId()) break;
+    // A dialog's close ends its loop once control returns to it, and activates its owner now.
+    SendMessageW(modal, WM_CLOSE, 0, 0);
+    previous = modal;
+  }
+  Close();
 }
 
 void TMainForm::Close() {

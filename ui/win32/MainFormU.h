@@ -50,6 +50,11 @@ class TMainForm final : private brisko::ui::IMainFormView {
   void ScaleTo(int dpi, const POINT* at);
   void chkJunkItemsDrawItem(const DRAWITEMSTRUCT& item);
   void EnableControl(int id, bool enabled);
+  // Ends the program at the user's word (the error box's "Exit Brisko"): the modal windows open
+  // over the main window close first, innermost first, as their close boxes close them (one that
+  // refuses stays open), then the main window closes as its close box does, so that a running
+  // Analyze or Clean stops first.
+  void CloseWithModalWindows();
 
   // IMainFormView
   brisko::ui::TDialogOwner Owner() override;

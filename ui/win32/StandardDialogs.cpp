@@ -2,6 +2,7 @@
 
 #include <shobjidl.h>
 
+#include <iterator>
 #include <stdexcept>
 
 #include "Layout.h"
@@ -133,9 +134,35 @@ class TStandardDialogs final : public IDialogs {
     MessageBoxIndirectW(&box);
   }
 
-  void Critical(TDialogOwner owner, const std::string& text) override {
-    MessageBoxW(WindowOf(owner), Wide(text).c_str(), Wide(kErrorTitle).c_str(), MB_OK | MB_ICONERROR);
+  // The system's task dialog, which takes buttons of the program's own: OK, the default, and
+  // "Exit Brisko". Escape and the close box count as OK.
+  TErrorChoice Critical(TDialogOwner owner, const std::string& text) override {
+    const std::wstring wideText = Wide(text);
+    const std::wstring title = Wide(kErrorTitle);
+    const std::wstring exitText = Wide(kExitButton);
+    const TASKDIALOG_BUTTON buttons[] = {{IDOK, L"OK"}, {kExitCommand, exitText.c_str()}};
+    TASKDIALOGCONFIG box{};
+    box.cbSize = sizeof box;
+    box.hwndParent = WindowOf(owner);
+    box.hInstance = Instance();
+    box.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+    box.pszWindowTitle = title.c_str();
+    box.pszMainIcon = TD_ERROR_ICON;
+    box.pszContent = wideText.c_str();
+    box.cButtons = static_cast<UINT>(std::size(buttons));
+    box.pButtons = buttons;
+    box.nDefaultButton = IDOK;
+    int chosen = IDOK;
+    if (FAILED(TaskDialogIndirect(&box, &chosen, nullptr, nullptr))) {
+      // Without the task dialog, the plain error box: the program goes on.
+      MessageBoxW(WindowOf(owner), wideText.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
+      return TErrorChoice::kContinue;
+    }
+    return chosen == kExitCommand ? TErrorChoice::kExit : TErrorChoice::kContinue;
   }
+
+ private:
+  static constexpr int kExitCommand = 100;
 };
 
 }  // namespace
