@@ -1,5 +1,7 @@
 #include "FolderChain.h"
 
+#include <algorithm>
+
 namespace brisko {
 
 using platform::Fs;
@@ -36,25 +38,54 @@ bool FolderChain::Pop() {
   levels_.pop_back();
   if (top.handle == kNoFolder) return !broken_;
   bool ok = !broken_;
-  if (!broken_ && !levels_.empty() && levels_.back().handle == kNoFolder) {
-    // The parent was closed on the way down: come back through "..", and only to the same folder.
-    Level& parent = levels_.back();
-    platform::FolderHandle reopened = Fs().OpenParent(top.handle);
-    std::optional<platform::FileIdentity> identity =
-        reopened == kNoFolder ? std::nullopt : Fs().Identity(reopened);
-    if (identity && parent.identity && *identity == *parent.identity) {
-      parent.handle = reopened;
-      firstOpen_ = levels_.size() - 1;
-      ++openCount_;
-    } else {
-      if (reopened != kNoFolder) Fs().CloseFolder(reopened);
-      broken_ = true;
-      ok = false;
-    }
+  if (!broken_ && !levels_.empty() && levels_.back().handle == kNoFolder && !Reopen(top.handle)) {
+    broken_ = true;
+    ok = false;
   }
   Fs().CloseFolder(top.handle);
   --openCount_;
   return ok;
+}
+
+bool FolderChain::Reopen(platform::FolderHandle child) {
+  // Every level is closed here (they close shallowest first). A closed folder's identity proves
+  // nothing by itself: once that folder is gone, a new folder anywhere on the device may take it,
+  // and the child may have been moved into the new one. So the way up is followed through ".."
+  // to the root, which is held open and so cannot have passed its identity on: arriving there
+  // proves that every folder passed lies inside it. The deepest of them stay open for the levels
+  // that follow, so the climb comes once per openLimit levels (only trees deeper than that pay).
+  const std::size_t count = levels_.size();
+  const std::size_t keep = std::min(count, openLimit_ - 1);
+  const std::size_t firstKept = count - keep;
+  std::vector<platform::FolderHandle> kept(keep, kNoFolder);  // levels_[firstKept + j] at j
+  platform::FolderHandle below = child;                       // levels_[i], the child at count
+  bool closeBelow = false;                                    // below was reopened and not kept
+  bool same = true;
+  for (std::size_t i = count;;) {
+    // Opens levels_[i - 1] above `below`, or when i is 0 what must be the root.
+    platform::FolderHandle up = Fs().OpenParent(below);
+    if (closeBelow) Fs().CloseFolder(below);
+    std::optional<platform::FileIdentity> expected = i == 0 ? Fs().Identity(root_) : levels_[i - 1].identity;
+    std::optional<platform::FileIdentity> identity = up == kNoFolder ? std::nullopt : Fs().Identity(up);
+    same = identity && expected && *identity == *expected;
+    if (i == 0 || !same) {
+      if (up != kNoFolder) Fs().CloseFolder(up);
+      break;
+    }
+    --i;
+    closeBelow = i < firstKept;
+    if (!closeBelow) kept[i - firstKept] = up;
+    below = up;
+  }
+  if (!same) {
+    for (platform::FolderHandle handle : kept)
+      if (handle != kNoFolder) Fs().CloseFolder(handle);
+    return false;
+  }
+  for (std::size_t i = firstKept; i < count; ++i) levels_[i].handle = kept[i - firstKept];
+  firstOpen_ = firstKept;
+  openCount_ += keep;
+  return true;
 }
 
 }  // namespace brisko
