@@ -1,7 +1,20 @@
 // The process on POSIX: its environment, its executable, and icons read from files.
 #include <unistd.h>
 
+#if defined(__APPLE__)
+#include <mach-o/dyld.h>
+
+#include <climits>
+#include <cstdlib>
+#elif defined(__FreeBSD__) || defined(__DragonFly__)
+#include <sys/types.h>
+#include <sys/sysctl.h>
+
+#include <algorithm>
+#endif
+
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "AsciiText.h"
@@ -42,7 +55,28 @@ std::string PosixFileSystem::ExecutablePath() {
     }
     path.resize(path.size() * 2);
   }
+#elif defined(__APPLE__)
+  // The path the program was started by, which may be relative or pass through links: resolved
+  // to the file itself, as Linux reports it.
+  std::uint32_t size = 0;
+  _NSGetExecutablePath(nullptr, &size);
+  std::string started(size, '\0');
+  if (size == 0 || _NSGetExecutablePath(started.data(), &size) != 0) return {};
+  char* resolved = realpath(started.c_str(), nullptr);
+  if (resolved == nullptr) return {};
+  std::string path(resolved);
+  std::free(resolved);
+  return path;
+#elif defined(__FreeBSD__) || defined(__DragonFly__)
+  int query[] = {CTL_KERN, KERN_PROC, KERN_PROC_PATHNAME, -1};  // -1: this process
+  std::size_t size = 0;
+  if (sysctl(query, 4, nullptr, &size, nullptr, 0) != 0 || size == 0) return {};
+  std::string path(size, '\0');
+  if (sysctl(query, 4, path.data(), &size, nullptr, 0) != 0) return {};
+  path.resize(strnlen(path.data(), std::min(size, path.size())));
+  return path;
 #else
+  // No way to ask this system: the caller treats the path as unknown.
   return {};
 #endif
 }
