@@ -50,39 +50,37 @@ bool FolderChain::Pop() {
 bool FolderChain::Reopen(platform::FolderHandle child) {
   // Every level is closed here (they close shallowest first). A closed folder's identity proves
   // nothing by itself: once that folder is gone, a new folder anywhere on the device may take it,
-  // and the child may have been moved into the new one. So the way up is followed through ".."
-  // to the root, which is held open and so cannot have passed its identity on: arriving there
-  // proves that every folder passed lies inside it. The deepest of them stay open for the levels
-  // that follow, so the climb comes once per openLimit levels (only trees deeper than that pay).
+  // and the child may have been moved into the new one. So the climb goes on through ".." to the
+  // root, which is held open and so cannot have passed its identity on: arriving there proves
+  // that every folder passed lies inside it. The deepest levels are reopened one at a time, each
+  // checked against the identity it had, and stay open for the levels that follow; the rest is
+  // climbed in one call, so a deep tree pays one climb per openLimit levels.
   const std::size_t count = levels_.size();
   const std::size_t keep = std::min(count, openLimit_ - 1);
   const std::size_t firstKept = count - keep;
-  std::vector<platform::FolderHandle> kept(keep, kNoFolder);  // levels_[firstKept + j] at j
-  platform::FolderHandle below = child;                       // levels_[i], the child at count
-  bool closeBelow = false;                                    // below was reopened and not kept
-  bool same = true;
-  for (std::size_t i = count;;) {
-    // Opens levels_[i - 1] above `below`, or when i is 0 what must be the root.
+  std::vector<platform::FolderHandle> kept;  // levels_[count - 1], levels_[count - 2], ...
+  auto closeKept = [&] {
+    for (platform::FolderHandle handle : kept) Fs().CloseFolder(handle);
+  };
+  platform::FolderHandle below = child;
+  for (std::size_t i = count; i-- > firstKept;) {
     platform::FolderHandle up = Fs().OpenParent(below);
-    if (closeBelow) Fs().CloseFolder(below);
-    std::optional<platform::FileIdentity> expected = i == 0 ? Fs().Identity(root_) : levels_[i - 1].identity;
     std::optional<platform::FileIdentity> identity = up == kNoFolder ? std::nullopt : Fs().Identity(up);
-    same = identity && expected && *identity == *expected;
-    if (i == 0 || !same) {
-      if (up != kNoFolder) Fs().CloseFolder(up);
-      break;
+    if (up != kNoFolder) kept.push_back(up);
+    if (!identity || !levels_[i].identity || *identity != *levels_[i].identity) {
+      closeKept();
+      return false;
     }
-    --i;
-    closeBelow = i < firstKept;
-    if (!closeBelow) kept[i - firstKept] = up;
     below = up;
   }
-  if (!same) {
-    for (platform::FolderHandle handle : kept)
-      if (handle != kNoFolder) Fs().CloseFolder(handle);
+  platform::FolderGuard top(Fs().OpenAncestor(below, firstKept + 1));
+  std::optional<platform::FileIdentity> identity = top.IsOpen() ? Fs().Identity(top.Get()) : std::nullopt;
+  std::optional<platform::FileIdentity> root = Fs().Identity(root_);
+  if (!identity || !root || *identity != *root) {
+    closeKept();
     return false;
   }
-  for (std::size_t i = firstKept; i < count; ++i) levels_[i].handle = kept[i - firstKept];
+  for (std::size_t j = 0; j < keep; ++j) levels_[count - 1 - j].handle = kept[j];
   firstOpen_ = firstKept;
   openCount_ += keep;
   return true;
