@@ -147,9 +147,10 @@ platform::FolderHandle TJunkItem::OpenLocation(const std::string& path) {
 void TJunkItem::Analyze() {
   RunGuard guard(*this);
   sizeKB_ = 0;
+  analysed_ = false;
   files_.Clear();
   folders_.Clear();
-  fileKB_.clear();
+  fileFacts_.clear();
   analysedPath_.clear();
   analysedIdentity_.reset();
   analysedRoot_.Reset();
@@ -173,6 +174,7 @@ void TJunkItem::Analyze() {
   } catch (const RunStopped&) {
     // The program is closing: the lists hold what was found so far.
   }
+  analysed_ = true;
 }
 
 void TJunkItem::CollectFilteredFolders(FolderHandle root) {
@@ -192,9 +194,9 @@ void TJunkItem::CollectFilteredFolders(FolderHandle root) {
 
 // The file search: a folder's own files in listing order, then each subfolder's whole subtree,
 // depth first. Hidden and system subfolders, links and mount points are not entered. Each file's
-// size is taken here, relative to its open folder, and counted later in MeasureFiles. With
-// `collectFolders`, every immediate subfolder of `folder` (hidden ones and links to folders too)
-// goes to Folders from the same listing.
+// size and modification time are taken here, relative to its open folder, and the size is counted
+// later in MeasureFiles. With `collectFolders`, every immediate subfolder of `folder` (hidden ones
+// and links to folders too) goes to Folders from the same listing.
 void TJunkItem::CollectFiles(FolderHandle folder, std::string prefix, bool collectFolders) {
   struct Frame {
     EntryList subfolders;
@@ -220,8 +222,8 @@ void TJunkItem::CollectFiles(FolderHandle folder, std::string prefix, bool colle
         continue;
       }
       files_.Add(prefix, entries.Name(i));
-      std::optional<std::int64_t> bytes = Fs().ReadableFileSize(chain.Top(), entries.CName(i));
-      fileKB_.push_back(bytes ? *bytes / 1024 : -1);
+      std::optional<platform::MeasuredFile> measured = Fs().MeasureReadableFile(chain.Top(), entries.CName(i));
+      fileFacts_.push_back(measured ? TFileFacts{measured->bytes, measured->modified} : TFileFacts{-1, 0});
     }
   };
 
@@ -259,7 +261,7 @@ void TJunkItem::MeasureFiles() {
         continue;  // a failing report costs the file its size, nothing more
       }
     }
-    if (fileKB_[i] > 0) sizeKB_ += fileKB_[i];
+    if (fileFacts_[i].bytes > 0) sizeKB_ += fileFacts_[i].bytes / 1024;
   }
 }
 

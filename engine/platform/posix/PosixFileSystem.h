@@ -28,7 +28,7 @@ class PosixFileSystem final : public FileSystem {
   FolderHandle OpenAncestor(FolderHandle folder, std::size_t levels) override;
   void CloseFolder(FolderHandle folder) override;
   bool ListFolder(FolderHandle folder, EntryList& out) override;
-  std::optional<std::int64_t> ReadableFileSize(FolderHandle parent, const char* name) override;
+  std::optional<MeasuredFile> MeasureReadableFile(FolderHandle parent, const char* name) override;
   std::optional<FileIdentity> Identity(FolderHandle folder) override;
   bool IsRootFolder(FolderHandle folder) override;
   bool DeleteEntry(FolderHandle parent, const char* name) override;
