@@ -3,6 +3,11 @@
 // scripted dialogs, and the system's own dialogs behind the dialogs layer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+// The engine's headers before the system's, whose macros rename some of the engine's calls.
+#include "platform/FaultInjectingFileSystem.h"
+
 #include "WindowTestSupport.h"
 
 namespace brisko::ui::win32::test {
@@ -176,6 +181,34 @@ TEST(SettingsWindow, AddAndRemoveWithTheKeyboard) {
   });
 }
 
+TEST(SettingsWindow, ExitBriskoInTheErrorBoxClosesTheWindowsAndEndsTheProgram) {
+  TLogicFixture fixture;
+  fixture.WriteIni(kTwoEntries);
+  TProgram program(fixture);
+  const HWND main = program.Window();
+  platform::FaultInjectingFileSystem faulty;
+  platform::ScopedFileSystem use(faulty);
+  faulty.FailOn(platform::FsCall::kReplaceFile);
+  fixture.dialogs.answers = {{true, "New"}, {true, fixture.Path("new")}};
+  fixture.dialogs.errorChoices = {TErrorChoice::kExit};
+  bool shown = false;
+  WhenIdle(
+      [&] {
+        shown = true;
+        SendMessageW(program.Settings().Handle(), WM_COMMAND, MAKEWPARAM(IDC_btnAdd, BN_CLICKED), 0);
+      },
+      [&] { return ModalShownOver(main); });
+  program.Click(IDC_btnSettings);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(program.Settings().Handle(), nullptr);
+  ASSERT_EQ(fixture.dialogs.asked.size(), 3u);
+  EXPECT_EQ(fixture.dialogs.asked[2].kind, "Critical");
+  PumpUntil([&] { return !IsWindow(main); });
+  EXPECT_FALSE(IsWindow(main));
+  EXPECT_EQ(program.QuitCode(), 0);
+  EXPECT_EQ(fixture.ReadIni(), kTwoEntries);
+}
+
 TEST(SettingsWindow, EscapeClosesIt) {
   TLogicFixture fixture;
   TProgram program(fixture);
@@ -262,8 +295,36 @@ TEST_F(StandardDialogs, TheAboutAndErrorBoxesShowTheirTitles) {
     title = Narrow(WindowText(Active()));
     PressKey(VK_RETURN);
   });
-  Dialogs().Critical(OwnerOf(program.Window()), "Unable to open file \"x\"");
+  EXPECT_EQ(Dialogs().Critical(OwnerOf(program.Window()), "Unable to open file \"x\""), TErrorChoice::kContinue);
   EXPECT_EQ(title, "Error");
+}
+
+TEST_F(StandardDialogs, TheErrorBoxOffersToEndTheProgram) {
+  static const struct {
+    const char* label;
+    std::vector<WORD> keys;
+    TErrorChoice choice;
+  } cases[] = {
+      {"Enter takes OK, the default", {VK_RETURN}, TErrorChoice::kContinue},
+      {"Escape goes on as OK does", {VK_ESCAPE}, TErrorChoice::kContinue},
+      {"the next button is Exit Brisko", {VK_TAB, VK_SPACE}, TErrorChoice::kExit},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<std::string> buttons;
+    InTheDialog([&] {
+      for (HWND w = GetWindow(Active(), GW_CHILD); w != nullptr; w = GetWindow(w, GW_HWNDNEXT))
+        for (HWND b = w; b != nullptr; b = GetWindow(b, GW_CHILD)) {
+          wchar_t name[32]{};
+          GetClassNameW(b, name, 32);
+          if (std::wstring_view(name) == L"Button") buttons.push_back(Narrow(WindowText(b)));
+        }
+      for (WORD key : c.keys) PressKey(key);
+    });
+    EXPECT_EQ(Dialogs().Critical(OwnerOf(program.Window()), "Unable to create file \"x\""), c.choice);
+    EXPECT_NE(std::find(buttons.begin(), buttons.end(), "Exit Brisko"), buttons.end())
+        << testing::PrintToString(buttons);
+  }
 }
 
 }  // namespace
