@@ -24,6 +24,7 @@ class ForwardingFileSystem : public FileSystem {
   }
   std::optional<FileIdentity> Identity(FolderHandle folder) override { return inner_.Identity(folder); }
   bool IsRootFolder(FolderHandle folder) override { return inner_.IsRootFolder(folder); }
+  std::optional<EntryFacts> Facts(FolderHandle parent, const char* name) override { return inner_.Facts(parent, name); }
   bool DeleteEntry(FolderHandle parent, const char* name) override { return inner_.DeleteEntry(parent, name); }
   bool RemoveEmptyFolder(FolderHandle parent, const char* name) override { return inner_.RemoveEmptyFolder(parent, name); }
 
@@ -45,6 +46,10 @@ class ForwardingFileSystem : public FileSystem {
   bool RemoveFile(const std::string& path) override { return inner_.RemoveFile(path); }
 
   bool IsElevated() override { return inner_.IsElevated(); }
+  std::optional<std::vector<FileIdentity>> FilesInUse() override { return inner_.FilesInUse(); }
+  bool IsProgramRunning(const std::vector<std::string>& names) override { return inner_.IsProgramRunning(names); }
+  std::string GetKnownFolder(KnownFolder which) override { return inner_.GetKnownFolder(which); }
+  std::int64_t CurrentTime() override { return inner_.CurrentTime(); }
   std::string GetEnv(std::string_view name) override { return inner_.GetEnv(name); }
   std::string ExecutablePath() override { return inner_.ExecutablePath(); }
   bool ExtractFirstIcon(const std::string& path, Image& out) override {
