@@ -1,7 +1,6 @@
 // What the cleaning rules ask of Windows: the facts of one entry, the programs that run, the
 // folders that the system names, and the time.
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "platform/win32/Win32FileSystem.h"
@@ -73,13 +72,6 @@ std::optional<EntryFacts> FactsOf(HANDLE handle, bool readControl) {
   facts.lastUsed = UnixSeconds(std::max({basic.LastWriteTime.QuadPart, basic.ChangeTime.QuadPart,
                                          basic.CreationTime.QuadPart}));
   facts.ownedByInvokingUser = readControl && OwnedByTokenUser(handle);
-  FILE_ID_INFO id;
-  if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
-    std::uint64_t low, high;
-    std::memcpy(&low, id.FileId.Identifier, 8);
-    std::memcpy(&high, id.FileId.Identifier + 8, 8);
-    facts.identity = {id.VolumeSerialNumber, low, high};
-  }
   return facts;
 }
 
@@ -112,7 +104,11 @@ std::string TempFolder() {
 
 std::optional<EntryFacts> Win32FileSystem::Facts(FolderHandle parent, const char* name) {
   // A folder handle of the seam may lack the right to read its owner: then it counts as not owned.
-  if (name[0] == '\0') return FactsOf(AsHandle(parent), true);
+  if (name[0] == '\0') {
+    std::optional<EntryFacts> facts = FactsOf(AsHandle(parent), true);
+    if (facts) facts->identity = Identity(parent).value_or(FileIdentity{});
+    return facts;
+  }
   Handle entry(win32::OpenRelative(AsHandle(parent), name,
                                    {FILE_READ_ATTRIBUTES | READ_CONTROL, false, false, /*reparsePoint=*/true}));
   bool readControl = entry.IsOpen();
@@ -123,7 +119,9 @@ std::optional<EntryFacts> Win32FileSystem::Facts(FolderHandle parent, const char
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return EntryFacts{};
     return std::nullopt;
   }
-  return FactsOf(entry.Get(), readControl);
+  std::optional<EntryFacts> facts = FactsOf(entry.Get(), readControl);
+  if (facts) facts->identity = Identity(win32::FromHandle(entry.Get())).value_or(FileIdentity{});
+  return facts;
 }
 
 std::optional<std::vector<FileIdentity>> Win32FileSystem::FilesInUse() { return std::nullopt; }
