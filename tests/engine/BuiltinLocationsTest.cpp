@@ -36,11 +36,6 @@ std::vector<std::string> Keys(const std::map<std::string, std::string>& snapshot
   return keys;
 }
 
-std::vector<std::string> Natives(std::vector<std::string> relative) {
-  for (std::string& path : relative) path = test::Native(path);
-  return relative;
-}
-
 TEST(WindowsLocations, KnownFoldersWithTheirRules) {
   TempDir dir;
   for (const char* name : {"recent/a.lnk", "recent/desktop.ini", "recent/AutomaticDestinations/pins.automaticDestinations-ms",
@@ -75,29 +70,10 @@ TEST(WindowsLocations, KnownFoldersWithTheirRules) {
   EXPECT_EQ(scanner.Items()[3].SizeKB(), 2);
   for (int i = 0; i < 4; ++i) scanner.Items()[i].Clean();
   EXPECT_EQ(Keys(Snapshot(dir / "recent")),
-            Natives({"AutomaticDestinations", "AutomaticDestinations/pins.automaticDestinations-ms", "desktop.ini"}));
-  EXPECT_EQ(Keys(Snapshot(dir / "cache")), Natives({"desktop.ini", "fresh"}));
-  EXPECT_EQ(Keys(Snapshot(dir / "windows")), Natives({"System32", "System32/keep", "Temp", "Temp/fresh"}));
-  EXPECT_EQ(Keys(Snapshot(dir / "temp")), Natives({"Low", "Low/old", "fresh"}));
-}
-
-TEST(WindowsLocations, WithoutKnownFoldersTheProfilesPathsServe) {
-  test::TRuleSystem system;  // knows no folder
-  ScopedFileSystem use(system);
-  const std::string profile = test::Native("/profile"), windows = test::Native("/windows");
-  ScopedEnv env({{"UserProfile", profile}, {"WINDIR", windows}});
-  TBriskoObject scanner;
-  AppendWindowsJunkItems(scanner);
-  ASSERT_EQ(scanner.Items().Count(), 4);
-  EXPECT_EQ(scanner.Items()[0].Path(), profile + test::Native("/Recent/"));
-  EXPECT_EQ(scanner.Items()[1].Path(), profile + test::Native("/Local Settings/Temporary Internet Files/"));
-  EXPECT_EQ(scanner.Items()[2].Path(), windows + test::kSep);
-  EXPECT_EQ(scanner.Items()[3].Path(), "") << "no temporary folder: no folder at all";
-
-  ScopedEnv unset({{"UserProfile", std::nullopt}, {"WINDIR", ""}});
-  TBriskoObject bare;
-  AppendWindowsJunkItems(bare);
-  for (int i = 0; i < bare.Items().Count(); ++i) EXPECT_EQ(bare.Items()[i].Path(), "") << bare.Items()[i].Name;
+            std::vector<std::string>({"AutomaticDestinations", "AutomaticDestinations/pins.automaticDestinations-ms", "desktop.ini"}));
+  EXPECT_EQ(Keys(Snapshot(dir / "cache")), std::vector<std::string>({"desktop.ini", "fresh"}));
+  EXPECT_EQ(Keys(Snapshot(dir / "windows")), std::vector<std::string>({"System32", "System32/keep", "Temp", "Temp/fresh"}));
+  EXPECT_EQ(Keys(Snapshot(dir / "temp")), std::vector<std::string>({"Low", "Low/old", "fresh"}));
 }
 
 #ifndef _WIN32

@@ -112,7 +112,7 @@ TEST(CleanRules, SubfoldersAreRemovedKeptOrLeftAlone) {
     EXPECT_EQ(r.item.Folders().Empty(), row.subfolders != TSubfolders::kRemove);
     r.item.Clean();
     std::vector<std::string> left;
-    for (const std::string& name : row.left) left.push_back(test::Native(name));
+    for (const std::string& name : row.left) left.push_back(name);
     EXPECT_EQ(Keys(Snapshot(dir.Path())), left);
   }
 }
@@ -133,9 +133,9 @@ TEST(CleanRules, NamesToKeepAndTheFilePattern) {
   // Inside a removed folder what the rules keep stays, the removal goes on around it, and the
   // folders that hold it stay.
   EXPECT_EQ(Keys(Snapshot(dir.Path())),
-            (std::vector<std::string>{"Low", test::Native("Low/x.tmp"), "b.log", "keep.tmp", "sub",
-                                      test::Native("sub/d.log"), test::Native("sub/kept"),
-                                      test::Native("sub/kept/f.tmp")}));
+            (std::vector<std::string>{"Low", "Low/x.tmp", "b.log", "keep.tmp", "sub",
+                                      "sub/d.log", "sub/kept",
+                                      "sub/kept/f.tmp"}));
 }
 
 TEST(CleanRules, MinimumAgeKeepsWhatWasUsedRecently) {
@@ -152,7 +152,7 @@ TEST(CleanRules, MinimumAgeKeepsWhatWasUsedRecently) {
   EXPECT_EQ(Sorted(r.item.Files().ToVector()), Sorted({dir / "old", dir / "sub-old/x", dir / "sub-mixed/x"}));
   EXPECT_EQ(r.item.SizeKB(), 3);
   r.item.Clean();
-  EXPECT_EQ(Keys(Snapshot(dir.Path())), (std::vector<std::string>{"fresh", "sub-mixed", test::Native("sub-mixed/fresh")}));
+  EXPECT_EQ(Keys(Snapshot(dir.Path())), (std::vector<std::string>{"fresh", "sub-mixed", "sub-mixed/fresh"}));
 }
 
 TEST(CleanRules, AtCleanTheFactsAreJudgedAgain) {
@@ -161,6 +161,7 @@ TEST(CleanRules, AtCleanTheFactsAreJudgedAgain) {
     WriteFile(dir / name, 1024);
   test::TRuleSystem system;
   system.clockShift = 3 * kDay;
+  system.inUse.emplace();  // nothing is held open at first
   ScopedFileSystem use(system);
   Recorded r(dir.Path());
   r.item.Rules.MinimumAgeSeconds = kDay;
@@ -177,7 +178,7 @@ TEST(CleanRules, AtCleanTheFactsAreJudgedAgain) {
   r.item.Clean();
   EXPECT_EQ(r.reports.size(), 12u) << "every listed file is reported at Analyze and at Clean";
   EXPECT_EQ(Keys(Snapshot(dir.Path())), (std::vector<std::string>{"given-away", "opened", "sub",
-                                                                   test::Native("sub/given-away"), "used-again"}));
+                                                                   "sub/given-away", "used-again"}));
 }
 
 TEST(CleanRules, AnotherUsersFilesAndFoldersAreNeitherListedNorEntered) {
@@ -194,8 +195,8 @@ TEST(CleanRules, AnotherUsersFilesAndFoldersAreNeitherListedNorEntered) {
   EXPECT_EQ(r.item.Folders().ToVector(), std::vector<std::string>{dir / "my-folder"});
   r.item.Clean();
   EXPECT_EQ(Keys(Snapshot(dir.Path())),
-            (std::vector<std::string>{"my-folder", test::Native("my-folder/theirs"), "their-folder",
-                                      test::Native("their-folder/mine"), "theirs"}));
+            (std::vector<std::string>{"my-folder", "my-folder/theirs", "their-folder",
+                                      "their-folder/mine", "theirs"}));
 }
 
 TEST(CleanRules, FilesInUseStayAndSoDoesEverythingWhenThatCannotBeTold) {
@@ -282,7 +283,7 @@ TEST(CleanRules, DescribedItemsGoBeforeTheirDescriptions) {
     WriteFile(trash + test::kSep + test::Native("info/" + std::string(item) + ".trashinfo"), 100);
   WriteFile(trash + test::kSep + test::Native("info/notes.txt"), 100);
   WriteFile(trash + test::kSep + test::Native("expunged/y"), 100);
-  WriteFile(trash + test::kSep + "directorysizes", 100);
+  WriteFile(trash + test::kSep + test::Native("directorysizes"), 100);
   TDeletionLog log;
   log.stuck = {"stuck"};
   ScopedFileSystem use(log);
@@ -302,9 +303,9 @@ TEST(CleanRules, DescribedItemsGoBeforeTheirDescriptions) {
 
   r.item.Clean();
   EXPECT_EQ(Keys(Snapshot(trash)),
-            (std::vector<std::string>{"directorysizes", "expunged", test::Native("expunged/y"), "files",
-                                      test::Native("files/stuck"), "info", test::Native("info/notes.txt"),
-                                      test::Native("info/stuck.trashinfo")}));
+            (std::vector<std::string>{"directorysizes", "expunged", "expunged/y", "files",
+                                      "files/stuck", "info", "info/notes.txt",
+                                      "info/stuck.trashinfo"}));
   auto at = [&](const std::string& name) {
     return std::find(log.deleted.begin(), log.deleted.end(), name) - log.deleted.begin();
   };
@@ -327,8 +328,8 @@ TEST(CleanRules, AFilteredLocationMayKeepTheFoldersItMatches) {
   EXPECT_EQ(Sorted(r.item.Files().ToVector()), Sorted({dir / "Temp/old", dir / "Temp/sub/old", dir / "TEMP2/old"}));
   EXPECT_EQ(r.item.Folders().ToVector(), std::vector<std::string>{dir / "Temp/sub"});
   r.item.Clean();
-  EXPECT_EQ(Keys(Snapshot(dir.Path())), (std::vector<std::string>{"System32", test::Native("System32/keep"), "TEMP2",
-                                                                   "Temp", test::Native("Temp/fresh"), "win.ini"}));
+  EXPECT_EQ(Keys(Snapshot(dir.Path())), (std::vector<std::string>{"System32", "System32/keep", "TEMP2",
+                                                                   "Temp", "Temp/fresh", "win.ini"}));
 }
 
 }  // namespace
