@@ -46,6 +46,7 @@ run() {
   timeout 900 wine "$@" || status=1
 }
 run "$build/tests/engine/brisko_engine_tests.exe"
+run "$build/tests/ui/brisko_ui_core_tests.exe"
 run "$build/tests/engine/ini_fuzzer_replay.exe" fuzz/corpus/ini fuzz/regressions/ini_fuzzer
 run "$build/tests/windows/resource_probe.exe"
 run "$build/tests/windows/brisko_resource_tests.exe"

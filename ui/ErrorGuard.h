@@ -1,28 +1,27 @@
-// Runs an event handler's body so that no exception reaches Qt's event loop: an error that ends
-// the body is shown in the error box, and the loop goes on.
+// Runs an event handler's body so that no exception reaches the face's event loop: an error that
+// ends the body is shown in the error box of the dialogs layer, and the loop goes on.
 #pragma once
 
 #include <exception>
+#include <string>
 #include <utility>
 
-#include <QString>
-
-class QWidget;
+#include "Dialogs.h"
 
 namespace brisko::ui {
 
-// Shows `text` in the error box of the dialogs layer, over `parent`.
-void ReportError(QWidget* parent, const QString& text);
+// Shows `text` in the error box, over `owner`.
+inline void ReportError(TDialogOwner owner, const std::string& text) { Dialogs().Critical(owner, text); }
 
 template <class Body>
-void Guarded(QWidget* parent, Body&& body) noexcept {
+void Guarded(TDialogOwner owner, Body&& body) noexcept {
   try {
     try {
       std::forward<Body>(body)();
     } catch (const std::exception& error) {
-      ReportError(parent, QString::fromUtf8(error.what()));
+      ReportError(owner, error.what());
     } catch (...) {
-      ReportError(parent, QStringLiteral("An unknown error occurred."));
+      ReportError(owner, "An unknown error occurred.");
     }
   } catch (...) {
     // The error box itself failed: nothing is left to tell the user with.

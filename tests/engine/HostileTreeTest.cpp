@@ -1,6 +1,5 @@
 // Trees that change under the cleaner's feet, and names and shapes that break naive walkers.
 // The promise checked everywhere here: nothing outside the location is ever deleted.
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,21 +32,7 @@ void SwapForLink(const std::string& path, const std::string& target) {
   fs::create_directory_symlink(target, path);
 }
 
-// Runs `action` once, just before the walk opens the subfolder `name`.
-struct SwapBeforeOpen : platform::ForwardingFileSystem {
-  SwapBeforeOpen(std::string watchedName, std::function<void()> swap)
-      : name(std::move(watchedName)), action(std::move(swap)) {}
-  platform::FolderHandle OpenSubfolder(platform::FolderHandle parent, const char* entry) override {
-    if (!done && name == entry) {
-      done = true;
-      action();
-    }
-    return ForwardingFileSystem::OpenSubfolder(parent, entry);
-  }
-  std::string name;
-  std::function<void()> action;
-  bool done = false;
-};
+using SwapBeforeOpen = test::BeforeOpening;
 
 TEST(HostileTree, FolderSwappedAfterListingBeforeOpeningIsNotSearched) {
   TempDir dir, sentinel;
@@ -179,29 +164,6 @@ TEST(HostileTree, RootOfTheFileSystemIsRecognised) {
   TempDir dir;
   platform::FolderGuard temp(platform::Fs().OpenFolder(dir.Path()));
   EXPECT_FALSE(platform::Fs().IsRootFolder(temp.Get()));
-}
-
-TEST(HostileTree, BindMountInsideTheLocationIsNeitherEnteredNorEmptied) {
-  TempDir dir, sentinel;
-  WriteFile(sentinel / "secret", 4096);
-  WriteFile(sentinel / "deeper/secret", 4096);
-  const auto before = Snapshot(sentinel.Path());
-  MakeFolder(dir / "loc/mnt");
-  WriteFile(dir / "loc/file", 1024);
-  if (mount(sentinel.Path().c_str(), (dir / "loc/mnt").c_str(), nullptr, MS_BIND, nullptr) != 0)
-    GTEST_SKIP() << "cannot make a bind mount here (needs root in a mount-capable namespace): " << strerror(errno);
-  struct Unmount {
-    std::string path;
-    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
-  } unmount{dir / "loc/mnt"};
-
-  TJunkItem item;
-  item.SetPath(dir / "loc");
-  item.Analyze();
-  EXPECT_EQ(item.Files().ToVector(), std::vector<std::string>{dir / "loc/file"});
-  item.Clean();
-  EXPECT_FALSE(Exists(dir / "loc/file"));
-  EXPECT_EQ(Snapshot(sentinel.Path()), before);
 }
 
 // Another thread keeps replacing a folder inside the location by a link to a sentinel folder and

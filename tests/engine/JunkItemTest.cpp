@@ -2,6 +2,8 @@
 // hold what needs links, permissions or attributes of one system.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <set>
 
 #include "BriskoUtils.h"
@@ -158,6 +160,132 @@ TEST(JunkItem, MissingOrEmptyPathListsNothingAndCleansNothing) {
   }
   std::filesystem::current_path(before);
   EXPECT_TRUE(Exists(dir / "stay"));
+}
+
+TEST(JunkItem, RelativePathStandsForNoFolderAndSaysWhy) {
+  // A hand-edited "Path=." must not empty the folder the program was started from, nor ".." its
+  // parent: a relative path names no location.
+  TempDir dir;
+  WriteFile(dir / "outer/keep", 2048);
+  WriteFile(dir / "outer/inner/keep", 2048);
+  WriteFile(dir / "outer/inner/logs/keep", 2048);
+  const auto before = Snapshot(dir.Path());
+  const std::filesystem::path started = std::filesystem::current_path();
+  std::filesystem::current_path(dir / "outer/inner");
+  for (const std::string& path : std::vector<std::string>{".", "..", "logs", "./logs", "logs/..", ".." + test::kSep + "inner"}) {
+    Recorded r(path);
+    r.item.Analyze();
+    EXPECT_TRUE(r.item.Files().Empty()) << path;
+    EXPECT_TRUE(r.item.Folders().Empty()) << path;
+    EXPECT_EQ(r.item.SizeKB(), 0) << path;
+    EXPECT_EQ(r.item.SkipReason(), "\"" + path + "\" is not an absolute path");
+    r.item.Clean();
+    EXPECT_TRUE(r.reports.empty()) << path;
+  }
+  std::filesystem::current_path(started);
+  EXPECT_EQ(Snapshot(dir.Path()), before);
+  EXPECT_TRUE(GetSubFolders("..").empty());
+}
+
+TEST(JunkItem, SkipReasonIsEmptyForAnOrdinaryOrMissingFolder) {
+  TempDir dir;
+  WriteFile(dir / "a", 10);
+  for (const std::string& path : {dir.Path(), dir / "missing", std::string()}) {
+    Recorded r(path);
+    r.item.Analyze();
+    r.item.Clean();
+    EXPECT_EQ(r.item.SkipReason(), "") << path;
+  }
+}
+
+// A handler or hook replaced from inside the running one: the run goes on with what it started
+// with (the replaced function object is not destroyed under its own feet), and the replacement
+// serves from the next run on.
+TEST(JunkItem, HandlerReplacedDuringARunServesFromTheNextRun) {
+  enum class What { kItemReport, kItemHook, kScannerReport, kScannerHook };
+  static const struct {
+    const char* label;
+    What what;
+    bool clean;
+  } cases[] = {
+      {"item's handler during Analyze", What::kItemReport, false},
+      {"item's handler during Clean", What::kItemReport, true},
+      {"item's hook during Analyze", What::kItemHook, false},
+      {"item's hook during Clean", What::kItemHook, true},
+      {"scanner's handler during Analyze", What::kScannerReport, false},
+      {"scanner's hook during Analyze", What::kScannerHook, false},
+  };
+  for (const auto& row : cases) {
+    TempDir dir;
+    // Two locations of 70 files: a hook runs every few dozen entries and after each location.
+    for (const char* name : {"one", "two"})
+      for (int i = 0; i < 70; ++i) WriteFile(dir / (std::string(name) + "/f" + std::to_string(i)), 10);
+    TBriskoObject scanner;
+    for (const char* name : {"one", "two"}) {
+      auto item = std::make_unique<TJunkItem>();
+      item->SetPath(dir / name);
+      scanner.Items().Add(std::move(item));
+    }
+    TJunkItem& item = scanner.Items()[0];
+    // The first function counts its calls through what it captured, which dies with it.
+    auto oldCalls = std::make_shared<int>(0);
+    int newCalls = 0;
+    std::function<void()> replace;
+    auto first = [oldCalls, &replace] {
+      if (++*oldCalls == 1) replace();
+      ++*oldCalls;  // after the replacement: the captures must still be alive
+    };
+    auto second = [&newCalls] { ++newCalls; };
+    switch (row.what) {
+      case What::kItemReport:
+        item.SetOnJunkFound([first](const std::string&) { first(); });
+        replace = [&] { item.SetOnJunkFound([second](const std::string&) { second(); }); };
+        break;
+      case What::kItemHook:
+        item.SetProcessMessages(first);
+        replace = [&] { item.SetProcessMessages(second); };
+        break;
+      case What::kScannerReport:
+        scanner.SetOnJunkFound([first](const std::string&) { first(); });
+        replace = [&] { scanner.SetOnJunkFound([second](const std::string&) { second(); }); };
+        break;
+      case What::kScannerHook:
+        scanner.ProcessMessages = first;
+        replace = [&] { scanner.ProcessMessages = second; };
+        break;
+    }
+    const bool scannerRun = row.what == What::kScannerReport || row.what == What::kScannerHook;
+    auto run = [&] {
+      if (scannerRun) {
+        scanner.Analyze();
+      } else if (row.clean) {
+        item.Clean();
+      } else {
+        item.Analyze();
+      }
+    };
+    if (row.clean) {
+      // Lists to clean, analysed without any handler.
+      TJunkFoundEvent keep = item.OnJunkFound();
+      TProcessMessagesEvent keepHook = item.ProcessMessages();
+      item.SetOnJunkFound(nullptr);
+      item.SetProcessMessages(nullptr);
+      item.Analyze();
+      item.SetOnJunkFound(keep);
+      item.SetProcessMessages(keepHook);
+    }
+    run();
+    EXPECT_GT(*oldCalls, 2) << row.label << ": the first function serves the whole run";
+    EXPECT_EQ(newCalls, 0) << row.label << ": the replacement waits for the next run";
+    if (row.clean) {  // something to clean again
+      for (int i = 0; i < 70; ++i) WriteFile(dir / ("one/f" + std::to_string(i)), 10);
+      item.Analyze();
+    }
+    const int oldBefore = *oldCalls, newBefore = newCalls;
+    run();
+    EXPECT_EQ(*oldCalls, oldBefore) << row.label;
+    EXPECT_GT(newCalls, newBefore) << row.label;
+  }
 }
 
 TEST(JunkItem, CleanBeforeAnyAnalyzeDoesNothing) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "BriskoUtils.h"
 #include "platform/FileSystem.h"
+#include "platform/ForwardingFileSystem.h"
 
 namespace brisko::test {
 
@@ -76,6 +78,23 @@ inline std::vector<std::string> Sorted(std::vector<std::string> v) {
   return v;
 }
 
+// A file system that runs `action` once, just before the walk opens the subfolder `name`: where a
+// test changes the tree under the walk's feet.
+struct BeforeOpening : platform::ForwardingFileSystem {
+  BeforeOpening(std::string watchedName, std::function<void()> act)
+      : name(std::move(watchedName)), action(std::move(act)) {}
+  platform::FolderHandle OpenSubfolder(platform::FolderHandle parent, const char* entry) override {
+    if (!done && name == entry) {
+      done = true;
+      action();
+    }
+    return ForwardingFileSystem::OpenSubfolder(parent, entry);
+  }
+  std::string name;
+  std::function<void()> action;
+  bool done = false;
+};
+
 // An item on `path` whose handler records every report.
 struct Recorded {
   explicit Recorded(const std::string& path, const std::string& filter = "") {
@@ -116,6 +135,36 @@ class NamedProcess {
 // Fails the current test when the process may bypass file permissions (root with its
 // capabilities): such a test would otherwise pass without proving anything.
 void RequireOrdinaryUser();
+
+// The ordinary user that stands for "another user" in tests run as root: BRISKO_TEST_USER, by
+// default "brisko-test" (scripts/ensure-test-user.sh makes it). Throws when it does not exist.
+struct OtherUser {
+  unsigned uid;
+  unsigned gid;
+};
+OtherUser TestUser();
+
+// Runs `body` in a child process with a mount namespace of its own, so that the mounts it makes
+// (and a chroot) vanish with it and never touch the machine's. The body returns "" when all is
+// well, or what went wrong. nullopt when no such namespace can be made here (it needs root).
+std::optional<std::string> InPrivateMountNamespace(const std::function<std::string()>& body);
+
+// A child process that runs `loop` over and over as the test user, as another local user working
+// beside the program would, until this object ends it.
+class LoopAsOtherUser {
+ public:
+  explicit LoopAsOtherUser(const std::function<void()>& loop);
+  ~LoopAsOtherUser();
+  LoopAsOtherUser(const LoopAsOtherUser&) = delete;
+  LoopAsOtherUser& operator=(const LoopAsOtherUser&) = delete;
+  // How many times the loop ran, as the child counted; known once the child has ended (Stop).
+  long Stop();
+
+ private:
+  int pid_ = -1;
+  int pipe_ = -1;
+  long rounds_ = -1;
+};
 #endif
 
 }  // namespace brisko::test

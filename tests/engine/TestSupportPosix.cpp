@@ -2,8 +2,12 @@
 #include "TestSupport.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -178,6 +182,102 @@ NamedProcess::~NamedProcess() {
   kill(pid_, SIGKILL);
   waitpid(pid_, nullptr, 0);
 }
+
+OtherUser TestUser() {
+  const char* name = std::getenv("BRISKO_TEST_USER");
+  std::string user = name && *name ? name : "brisko-test";
+  struct passwd* entry = getpwnam(user.c_str());
+  if (entry == nullptr)
+    throw std::runtime_error("no user " + user + ": scripts/ensure-test-user.sh makes it (scripts/test.sh runs it)");
+  return {entry->pw_uid, entry->pw_gid};
+}
+
+namespace {
+
+void WriteAll(int fd, const std::string& text) {
+  for (std::size_t at = 0; at < text.size();) {
+    ssize_t wrote = write(fd, text.data() + at, text.size() - at);
+    if (wrote <= 0) return;
+    at += static_cast<std::size_t>(wrote);
+  }
+}
+
+std::string ReadAll(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::string> InPrivateMountNamespace(const std::function<std::string()>& body) {
+  int channel[2];
+  if (pipe(channel) != 0) throw std::runtime_error("pipe failed");
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    close(channel[0]);
+    // Private from the start: nothing mounted here propagates back to the machine's namespace.
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(77);
+    std::string result;
+    try {
+      result = body();
+    } catch (const std::exception& error) {
+      result = std::string("exception: ") + error.what();
+    }
+    WriteAll(channel[1], result);
+    _exit(result.empty() ? 0 : 1);
+  }
+  close(channel[1]);
+  std::string result = ReadAll(channel[0]);
+  close(channel[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return std::nullopt;
+  if (!WIFEXITED(status)) return "the child process died (status " + std::to_string(status) + ")";
+  if (WEXITSTATUS(status) != 0 && result.empty()) return "the child process failed";
+  return result;
+}
+
+LoopAsOtherUser::LoopAsOtherUser(const std::function<void()>& loop) {
+  OtherUser user = TestUser();
+  int channel[2];
+  if (pipe(channel) != 0) throw std::runtime_error("pipe failed");
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    close(channel[0]);
+    if (setgroups(0, nullptr) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0 || geteuid() == 0) _exit(2);
+    static volatile sig_atomic_t stop = 0;
+    signal(SIGTERM, [](int) { stop = 1; });
+    long rounds = 0;
+    while (!stop) {
+      loop();
+      ++rounds;
+    }
+    WriteAll(channel[1], std::to_string(rounds));
+    _exit(0);
+  }
+  close(channel[1]);
+  pid_ = pid;
+  pipe_ = channel[0];
+}
+
+long LoopAsOtherUser::Stop() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    std::string text = ReadAll(pipe_);
+    close(pipe_);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    rounds_ = text.empty() ? -1 : std::stol(text);
+  }
+  return rounds_;
+}
+
+LoopAsOtherUser::~LoopAsOtherUser() { Stop(); }
 
 void RequireOrdinaryUser() {
   ASSERT_NE(geteuid(), 0u) << "this test needs an ordinary user: run it through tests/run-unprivileged.sh";

@@ -1,6 +1,7 @@
 // The engine on Windows: attributes, read-only files, junctions, names beyond the ANSI code page,
 // long paths, the settings file beside the executable, the built-in locations of the real known
-// folders, the facts that cleaning rules judge by, and icons through the shell.
+// folders, the facts that cleaning rules judge by, icons through the shell, relative paths, volume
+// roots, and the folders that an elevated run may pass through.
 //
 // Run under Wine as well as on Windows. Where the system lacks a feature that a test needs, the
 // test finds out at run time and is skipped with a message that names the feature.
@@ -16,9 +17,12 @@
 #include "IniStoreTestSupport.h"
 #include "RuleTestSupport.h"
 #include "TestSupport.h"
+#include "platform/ForwardingFileSystem.h"
 #include "platform/win32/Win32Internal.h"
 #include "platform/win32/Win32Text.h"
 
+#include <aclapi.h>
+#include <sddl.h>
 #include <winioctl.h>
 
 namespace brisko {
@@ -31,6 +35,7 @@ using platform::win32::Widen;
 using test::Exists;
 using test::MakeFolder;
 using test::Recorded;
+using test::RemoveTree;
 using test::Snapshot;
 using test::Sorted;
 using test::TempDir;
@@ -108,24 +113,38 @@ std::string WineUnixPath(const std::wstring& path) {
   return result;
 }
 
-// Runs /bin/ln -s under Wine, which starts Unix programs as they are.
-bool MakeWineUnixLink(const std::wstring& target, const std::wstring& link) {
-  std::string unixTarget = WineUnixPath(target), unixLink = WineUnixPath(link);
-  std::wstring ln = L"Z:\\bin\\ln";
-  if (unixTarget.empty() || unixLink.empty() || GetFileAttributesW(ln.c_str()) == INVALID_FILE_ATTRIBUTES)
-    return false;
-  std::wstring command = L"/bin/ln -s \"" + Widen(unixTarget).value() + L"\" \"" + Widen(unixLink).value() + L"\"";
+// Starts the Unix program `program` (a path such as "/bin/ln") with `arguments` under Wine, which
+// runs Unix programs as they are. False elsewhere, or when it cannot be started. Wine neither waits
+// for a Unix program nor passes its exit code on: callers wait for its effect (WaitFor).
+bool StartWineUnixProgram(const std::string& program, const std::vector<std::string>& arguments) {
+  std::wstring executable = L"Z:" + Widen(program).value();
+  std::replace(executable.begin(), executable.end(), L'/', L'\\');
+  if (WineUnixPath(L"C:\\").empty() || GetFileAttributesW(executable.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+  std::wstring command = Widen(program).value();
+  for (const std::string& argument : arguments) command += L" \"" + Widen(argument).value() + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(ln.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+  if (!CreateProcessW(executable.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process))
     return false;
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  // Wine neither waits for a Unix program nor passes its exit code on: wait for the link itself,
-  // for at most ten seconds.
-  for (int i = 0; i < 1000 && GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(10);
-  return GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES;
+  return true;
+}
+
+// Waits up to ten seconds for `done` to hold.
+template <class Condition>
+bool WaitFor(Condition done) {
+  for (int i = 0; i < 1000 && !done(); ++i) Sleep(10);
+  return done();
+}
+
+bool MakeWineUnixLink(const std::wstring& target, const std::wstring& link) {
+  std::string unixTarget = WineUnixPath(target), unixLink = WineUnixPath(link);
+  if (unixTarget.empty() || unixLink.empty() || !StartWineUnixProgram("/bin/ln", {"-s", unixTarget, unixLink}))
+    return false;
+  return WaitFor([&] { return GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES; });
 }
 
 // Makes `link` a directory link of `kind` to the folder `target`. False, with nothing left at
@@ -708,6 +727,494 @@ TEST(Win32, EnvironmentAndExecutable) {
   EXPECT_EQ(Fs().GetEnv("BRISKO_OTHER"), "\xD0\x96");
   EXPECT_EQ(Fs().GetEnv("BRISKO_UNSET_VARIABLE"), "");
   EXPECT_EQ(Fs().GetEnv(""), "");
+}
+
+// --- Elevated runs, relative paths, volume roots ------------------------------------------------
+
+std::wstring SidText(PSID sid) {
+  LPWSTR text = nullptr;
+  if (!ConvertSidToStringSidW(sid, &text)) return {};
+  std::wstring result(text);
+  LocalFree(text);
+  return result;
+}
+
+// The SID of the token's user, as text.
+std::wstring TokenUserSid() {
+  HANDLE raw = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return {};
+  Handle token(raw);
+  alignas(TOKEN_USER) unsigned char buffer[512];
+  DWORD size = 0;
+  if (!GetTokenInformation(token.Get(), TokenUser, buffer, sizeof buffer, &size)) return {};
+  return SidText(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid);
+}
+
+// Opens the entry at `path` itself, a link as the link.
+Handle OpenItself(const std::string& path, ACCESS_MASK access) {
+  return Handle(CreateFileW(LongPath(path).c_str(), access, platform::win32::kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+// The owner of the entry at `path` as text, and the rights that its access list grants to Everyone.
+struct Security {
+  std::wstring owner;
+  ACCESS_MASK everyone = 0;
+};
+
+Security SecurityOf(const std::string& path) {
+  Handle entry = OpenItself(path, READ_CONTROL);
+  PSID owner = nullptr;
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  Security result;
+  if (!entry.IsOpen() || GetSecurityInfo(entry.Get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                         &owner, nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
+    return result;
+  result.owner = SidText(owner);
+  GENERIC_MAPPING mapping{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE, FILE_ALL_ACCESS};
+  for (DWORD i = 0; dacl != nullptr && i < dacl->AceCount; ++i) {
+    void* ace = nullptr;
+    if (!GetAce(dacl, i, &ace)) continue;
+    auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+    if (allowed->Header.AceType != ACCESS_ALLOWED_ACE_TYPE || (allowed->Header.AceFlags & INHERIT_ONLY_ACE)) continue;
+    if (SidText(&allowed->SidStart) != L"S-1-1-0") continue;
+    ACCESS_MASK mask = allowed->Mask;
+    MapGenericMask(&mask, &mapping);
+    result.everyone |= mask;
+  }
+  LocalFree(descriptor);
+  return result;
+}
+
+// Gives the entry at `path` an access list of its own: full control for the system,
+// Administrators and the token's user (passed on to what it holds), and `everyone` for Everyone
+// on the entry alone. Returns the rights that Everyone holds afterwards, as the system kept them.
+ACCESS_MASK LetEveryone(const std::string& path, ACCESS_MASK everyone) {
+  std::wstring sddl = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + TokenUserSid() + L")";
+  wchar_t mask[16];
+  swprintf(mask, 16, L"0x%lx", static_cast<unsigned long>(everyone));
+  if (everyone != 0) sddl += L"(A;;" + std::wstring(mask) + L";;;WD)";
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
+    return 0;
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL dacl = nullptr;
+  GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
+  {
+    Handle entry = OpenItself(path, READ_CONTROL | WRITE_DAC);
+    if (entry.IsOpen())
+      SetSecurityInfo(entry.Get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                      nullptr, nullptr, dacl, nullptr);
+  }
+  LocalFree(descriptor);
+  return SecurityOf(path).everyone;
+}
+
+// Turns a privilege of the token on or off; false when the token does not hold it.
+bool EnablePrivilege(const wchar_t* name, bool enable) {
+  HANDLE raw = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &raw)) return false;
+  Handle token(raw);
+  TOKEN_PRIVILEGES privileges{};
+  privileges.PrivilegeCount = 1;
+  privileges.Privileges[0].Attributes = enable ? SE_PRIVILEGE_ENABLED : 0;
+  return LookupPrivilegeValueW(nullptr, name, &privileges.Privileges[0].Luid) &&
+         AdjustTokenPrivileges(token.Get(), FALSE, &privileges, 0, nullptr, nullptr) &&
+         GetLastError() == ERROR_SUCCESS;
+}
+
+// Gives the entry at `path` to an owner that an elevated run does not trust: on Windows the Users
+// group (which takes SeRestorePrivilege), under Wine a Unix user of its own (chown, which takes
+// root), which Wine shows as ANONYMOUS LOGON. False when neither can be done here.
+bool GiveToAnotherOwner(const std::string& path) {
+  const std::wstring user = TokenUserSid();
+  auto given = [&] {
+    std::wstring owner = SecurityOf(path).owner;
+    return !owner.empty() && owner != user && owner != L"S-1-5-32-544" && owner != L"S-1-5-18";
+  };
+  if (EnablePrivilege(L"SeRestorePrivilege", true)) {
+    PSID users = nullptr;
+    Handle entry = OpenItself(path, READ_CONTROL | WRITE_OWNER);
+    if (entry.IsOpen() && ConvertStringSidToSidW(L"S-1-5-32-545", &users)) {
+      SetSecurityInfo(entry.Get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, users, nullptr, nullptr, nullptr);
+      LocalFree(users);
+    }
+    EnablePrivilege(L"SeRestorePrivilege", false);
+  }
+  if (given()) return true;
+  std::string unixPath = WineUnixPath(LongPath(path));
+  return !unixPath.empty() && StartWineUnixProgram("/bin/chown", {"-h", "65534", unixPath}) && WaitFor(given);
+}
+
+// The native file system, said to run elevated or not, whatever the token is: elevated, the engine
+// opens its locations only through OpenTrustedFolder.
+struct Elevation : platform::ForwardingFileSystem {
+  explicit Elevation(bool on) : elevated(on) {}
+  bool IsElevated() override { return elevated; }
+  bool elevated;
+};
+
+TEST(Win32, AbsolutePathsOnWindows) {
+  static const struct {
+    const char* path;
+    bool absolute;
+  } cases[] = {
+      {"C:\\x", true},      {"c:/x", true},       {"C:\\", true},         {"\\\\server\\share\\x", true},
+      {"\\\\?\\C:\\x", true}, {"//server/share", true}, {"D:logs", false},     {"D:", false},
+      {"\\logs", false},      {"/logs", false},     {"logs", false},         {".", false},
+      {"..", false},          {"", false},          {"\\\\\\x", false},
+  };
+  for (const auto& row : cases) EXPECT_EQ(platform::IsAbsolutePath(row.path), row.absolute) << row.path;
+}
+
+// Puts the process's current folder somewhere else for one scope.
+class ScopedCurrentFolder {
+ public:
+  explicit ScopedCurrentFolder(const std::string& folder) {
+    DWORD size = GetCurrentDirectoryW(0, nullptr);
+    saved_.resize(size);
+    saved_.resize(GetCurrentDirectoryW(size, saved_.data()));
+    ok_ = SetCurrentDirectoryW(LongPath(folder).c_str()) != FALSE;
+  }
+  ~ScopedCurrentFolder() { SetCurrentDirectoryW(saved_.c_str()); }
+  bool ok() const { return ok_; }
+
+ private:
+  std::wstring saved_;
+  bool ok_ = false;
+};
+
+TEST(Win32, RelativePathsNameNoFolder) {
+  // Each of these names the current folder, its parent or a folder in it, once resolved against
+  // the current folder of a drive: the one the program was started from.
+  TempDir dir;
+  WriteFile(dir / "beside", 1024);
+  WriteFile(dir / "cwd/file", 1024);
+  WriteFile(dir / "cwd/logs/file", 1024);
+  ScopedCurrentFolder current(dir / "cwd");
+  ASSERT_TRUE(current.ok());
+  const auto before = Snapshot(dir.Path());
+  const std::string drive = dir.Path().substr(0, 2);  // "C:"
+  const std::string fromRoot = dir.Path().substr(2) + "\\cwd";
+  for (const std::string& path : {std::string("logs"), std::string("."), std::string(".."), drive + "logs", drive,
+                                  fromRoot, fromRoot + "\\logs", std::string("logs\\..\\..")}) {
+    ASSERT_TRUE(Fs().IsExistingFolder(path)) << path << " names a folder once resolved";
+    for (bool elevated : {false, true}) {
+      Elevation fs(elevated);
+      platform::ScopedFileSystem scoped(fs);
+      Recorded r(path);
+      r.item.Analyze();
+      EXPECT_EQ(r.item.Files().Count(), 0u) << path;
+      EXPECT_EQ(r.item.Folders().Count(), 0u) << path;
+      EXPECT_EQ(r.item.SkipReason(), "\"" + path + "\" is not an absolute path") << path;
+      r.item.Clean();
+      EXPECT_EQ(Snapshot(dir.Path()), before) << path;
+      EXPECT_TRUE(GetSubFolders(path).empty()) << path;
+      std::string changeable;
+      EXPECT_EQ(Fs().OpenTrustedFolder(path, changeable), platform::kNoFolder) << path;
+    }
+  }
+}
+
+void AnalysedFolderHeldOpenLetsOthersRenameAndRemoveIt(bool elevated) {
+  Elevation fs(elevated);
+  platform::ScopedFileSystem scoped(fs);
+  TempDir dir;
+  WriteFile(dir / "loc/a", 100);
+  WriteFile(dir / "loc/s/b", 100);
+  {
+    Recorded r(dir / "loc");
+    r.item.Analyze();
+    ASSERT_EQ(r.item.Files().Count(), 2u);
+    // The item holds the folder open until Clean, sharing it with everyone.
+    ASSERT_TRUE(MoveFileW(LongPath(dir / "loc").c_str(), LongPath(dir / "moved").c_str()))
+        << "renamed while held: error " << GetLastError();
+    WriteFile(dir / "loc/a", 100);
+    WriteFile(dir / "loc/s/b", 100);
+    const auto before = Snapshot(dir.Path());
+    r.item.Clean();
+    EXPECT_EQ(Snapshot(dir.Path()), before) << "neither the new folder nor the analysed one is touched";
+    EXPECT_EQ(r.item.SkipReason(), dir / "loc" + " is no longer the folder that was analysed");
+    RemoveTree(dir / "moved/s");
+    ASSERT_TRUE(DeleteFileW(LongPath(dir / "moved/a").c_str()));
+    EXPECT_TRUE(RemoveDirectoryW(LongPath(dir / "moved").c_str())) << "removed while held: error " << GetLastError();
+  }
+  EXPECT_FALSE(Exists(dir / "moved"));
+}
+
+TEST(Win32, AnalysedFolderHeldOpenLetsOthersRenameAndRemoveIt) { AnalysedFolderHeldOpenLetsOthersRenameAndRemoveIt(false); }
+TEST(Win32Trust, AnalysedFolderHeldOpenLetsOthersRenameAndRemoveIt) {
+  AnalysedFolderHeldOpenLetsOthersRenameAndRemoveIt(true);
+}
+
+TEST(Win32, LocationRemovedAndMadeAgainSinceAnalyzeIsNotCleaned) {
+  // A folder made in the place of a removed one may be given its file ID again once nothing holds
+  // the old one open; the item holds it from Analyze to Clean.
+  TempDir dir;
+  WriteFile(dir / "loc/a", 100);
+  WriteFile(dir / "loc/s/b", 100);
+  Recorded r(dir / "loc");
+  r.item.Analyze();
+  ASSERT_EQ(r.item.Files().Count(), 2u);
+  RemoveTree(dir / "loc");
+  if (!CreateDirectoryW(LongPath(dir / "loc").c_str(), nullptr))
+    GTEST_SKIP() << "this system keeps a removed folder's name until its last handle closes (error "
+                 << GetLastError() << "), so no new folder can take its place while the item holds it";
+  WriteFile(dir / "loc/a", 100);
+  WriteFile(dir / "loc/s/b", 100);
+  const auto before = Snapshot(dir.Path());
+  r.item.Clean();
+  EXPECT_EQ(Snapshot(dir.Path()), before);
+}
+
+TEST(Win32Trust, FoldersOfTheUserAndOfTheSystemAreOpened) {
+  TempDir dir;
+  WriteFile(dir / "a/b/file", 1);
+  std::string changeable = "untouched";
+  platform::FolderGuard trusted(Fs().OpenTrustedFolder(dir / "a/b", changeable));
+  ASSERT_TRUE(trusted.IsOpen());
+  EXPECT_EQ(changeable, "");
+  platform::FolderGuard plain(Fs().OpenFolder(dir / "a/b"));
+  EXPECT_EQ(Fs().Identity(trusted.Get()), Fs().Identity(plain.Get()));
+  platform::EntryList entries;
+  ASSERT_TRUE(Fs().ListFolder(trusted.Get(), entries)) << "opened for listing";
+  EXPECT_EQ(entries.Count(), 1u);
+  // The same folder named with "/", a trailing delimiter, "." and "..", and in the "\\?\" form.
+  for (const std::string& path : {dir.Path() + "/a/b/", dir / "a/./x/../b", "\\\\?\\" + (dir / "a\\b")}) {
+    platform::FolderGuard again(Fs().OpenTrustedFolder(path, changeable));
+    ASSERT_TRUE(again.IsOpen()) << path;
+    EXPECT_EQ(Fs().Identity(again.Get()), Fs().Identity(plain.Get())) << path;
+  }
+  // The Windows drive's root: Authenticated Users may create folders there, which replaces nothing.
+  wchar_t windows[MAX_PATH];
+  ASSERT_GT(GetWindowsDirectoryW(windows, MAX_PATH), 2u);
+  platform::FolderGuard drive(Fs().OpenTrustedFolder(Narrow(std::wstring(windows, 3)), changeable));
+  EXPECT_TRUE(drive.IsOpen()) << changeable;
+  // What leads to no folder is no one's doing.
+  for (const std::string& path : {dir / "missing", dir / "a/b/file", dir / "a/b/file/x", std::string("a")}) {
+    EXPECT_EQ(Fs().OpenTrustedFolder(path, changeable), platform::kNoFolder) << path;
+    EXPECT_EQ(changeable, "") << path;
+  }
+}
+
+TEST(Win32Trust, FolderThatOthersMayChangeIsRefused) {
+  constexpr ACCESS_MASK kLook = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+  constexpr ACCESS_MASK kCreate = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY;
+  constexpr ACCESS_MASK kReplace = DELETE | FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER;
+  static const struct {
+    const char* label;
+    const char* where;  // the folder whose access list changes: "mid" or "mid/loc"
+    ACCESS_MASK everyone;
+    ACCESS_MASK shows;    // what the system must keep of it for the case to be shown
+    ACCESS_MASK without;  // and what it must not grant besides
+    const char* refused;  // the folder named as changeable; empty when the location opens
+  } cases[] = {
+      {"a folder above lets everyone do anything", "mid", FILE_ALL_ACCESS, DELETE, 0, "mid"},
+      {"the location lets everyone do anything, remove it too", "mid/loc", FILE_ALL_ACCESS, DELETE, 0, "mid/loc"},
+      {"a folder above lets everyone remove its entries", "mid", kLook | FILE_DELETE_CHILD, FILE_DELETE_CHILD,
+       DELETE | WRITE_DAC | WRITE_OWNER, "mid/loc"},
+      {"a folder above lets everyone change who may", "mid", kLook | WRITE_DAC, WRITE_DAC, 0, "mid"},
+      {"the location lets everyone take it over", "mid/loc", kLook | WRITE_OWNER, WRITE_OWNER, 0, "mid/loc"},
+      {"a folder above lets everyone create entries, as C:\\ does", "mid", kLook | kCreate, kCreate, kReplace, ""},
+      {"a folder above grants everyone GENERIC_WRITE, which creates", "mid", GENERIC_READ | GENERIC_WRITE,
+       FILE_ADD_SUBDIRECTORY, kReplace, ""},
+      {"the location lets everyone create and remove its entries", "mid/loc", kLook | kCreate | FILE_DELETE_CHILD,
+       kCreate | FILE_DELETE_CHILD, DELETE | WRITE_DAC | WRITE_OWNER, ""},
+      {"only the system, Administrators and the user may change anything", "mid", 0, 0, kReplace, ""},
+  };
+  std::string notKept;
+  for (const auto& row : cases) {
+    TempDir dir;
+    WriteFile(dir / "mid/loc/file", 1);
+    ACCESS_MASK kept = LetEveryone(dir / row.where, row.everyone);
+    if ((kept & row.shows) != row.shows || (kept & row.without) != 0) {
+      notKept += std::string("\n  ") + row.label;
+      continue;
+    }
+    std::string changeable;
+    platform::FolderGuard folder(Fs().OpenTrustedFolder(dir / "mid/loc", changeable));
+    if (*row.refused == '\0') {
+      EXPECT_TRUE(folder.IsOpen()) << row.label << ": refused as " << changeable;
+      EXPECT_EQ(changeable, "") << row.label;
+    } else {
+      EXPECT_FALSE(folder.IsOpen()) << row.label;
+      EXPECT_EQ(changeable, dir / row.refused) << row.label;
+    }
+  }
+  if (!notKept.empty())
+    GTEST_SKIP() << "this system did not keep these access lists as written (Wine derives them from the Unix "
+                    "mode: a folder that everyone may write, everyone may also remove), so they were not shown:"
+                 << notKept;
+}
+
+TEST(Win32Trust, FolderOfAnotherOwnerIsRefused) {
+  for (const char* where : {"mid", "mid/loc"}) {
+    TempDir dir;
+    WriteFile(dir / "mid/loc/file", 1);
+    if (!GiveToAnotherOwner(dir / where))
+      GTEST_SKIP() << "this system cannot give a folder to another owner here (SetNamedSecurityInfoW with "
+                      "SeRestorePrivilege; under Wine, chown as root)";
+    std::string changeable;
+    EXPECT_EQ(Fs().OpenTrustedFolder(dir / "mid/loc", changeable), platform::kNoFolder) << where;
+    EXPECT_EQ(changeable, dir / where);
+    EXPECT_NE(Fs().OpenFolder(dir / "mid/loc"), platform::kNoFolder) << "an ordinary open still finds it";
+  }
+}
+
+void LinkOnThePath(LinkKind kind) {
+  TempDir dir;
+  WriteFile(dir / "real/loc/file", 1);
+  REQUIRE_LINK(kind, dir / "real", dir / "link");
+  platform::FolderGuard real(Fs().OpenFolder(dir / "real/loc"));
+  std::string changeable;
+  platform::FolderGuard through(Fs().OpenTrustedFolder(dir / "link/loc", changeable));
+  if (!OpensLinksThemselves(dir / "link")) {
+    // Neither the link's owner nor its target can be read: it is refused as another user's.
+    EXPECT_FALSE(through.IsOpen());
+    EXPECT_EQ(changeable, dir / "link");
+    GTEST_SKIP() << "the link was refused, but this system opens what a link points to even with "
+                    "FILE_OPEN_REPARSE_POINT, so a link that may be followed cannot be shown here";
+  }
+  ASSERT_TRUE(through.IsOpen()) << "a link of the user's own is followed; refused as " << changeable;
+  EXPECT_EQ(Fs().Identity(through.Get()), Fs().Identity(real.Get()));
+
+  // A link of another owner, or one that leads through a folder that others may change, is not.
+  ASSERT_TRUE(GiveToAnotherOwner(dir / "link") || LetEveryone(dir / "link", FILE_ALL_ACCESS) != 0);
+  EXPECT_EQ(Fs().OpenTrustedFolder(dir / "link/loc", changeable), platform::kNoFolder);
+  EXPECT_EQ(changeable, dir / "link");
+  RemoveDirectoryW(LongPath(dir / "link").c_str());
+  ASSERT_TRUE(MakeDirectoryLink(kind, dir / "real", dir / "link"));
+  ASSERT_NE(LetEveryone(dir / "real", FILE_ALL_ACCESS) & DELETE, 0u);
+  EXPECT_EQ(Fs().OpenTrustedFolder(dir / "link/loc", changeable), platform::kNoFolder);
+  EXPECT_EQ(changeable, dir / "real");
+}
+
+TEST(Win32Trust, JunctionOnThePath) { LinkOnThePath(LinkKind::kJunction); }
+TEST(Win32Trust, SymbolicLinkOnThePath) { LinkOnThePath(LinkKind::kSymbolicLink); }
+
+TEST(Win32Trust, ElevatedRunLeavesALocationThatOthersMayChangeAlone) {
+  Elevation fs(true);
+  platform::ScopedFileSystem scoped(fs);
+  TempDir dir;
+  WriteFile(dir / "mid/loc/a", 2048);
+  WriteFile(dir / "mid/loc/s/b", 1024);
+  const auto before = Snapshot(dir.Path());
+  ASSERT_NE(LetEveryone(dir / "mid", FILE_ALL_ACCESS) & DELETE, 0u);
+  Recorded r(dir / "mid/loc");
+  r.item.Analyze();
+  EXPECT_EQ(r.item.Files().Count(), 0u);
+  EXPECT_EQ(r.item.Folders().Count(), 0u);
+  EXPECT_EQ(r.item.SizeKB(), 0);
+  EXPECT_EQ(r.item.SkipReason(), dir / "mid" + " can be changed by another user");
+  r.item.Clean();
+  EXPECT_EQ(Snapshot(dir.Path()), before);
+}
+
+TEST(Win32Trust, ElevatedCleanChecksThePathAgain) {
+  Elevation fs(true);
+  platform::ScopedFileSystem scoped(fs);
+  TempDir dir;
+  WriteFile(dir / "mid/loc/a", 2048);
+  WriteFile(dir / "mid/loc/s/b", 1024);
+  Recorded r(dir / "mid/loc");
+  r.item.Analyze();
+  ASSERT_EQ(r.item.Files().Count(), 2u) << r.item.SkipReason();
+  EXPECT_EQ(r.item.SkipReason(), "");
+  const auto before = Snapshot(dir.Path());
+  ASSERT_NE(LetEveryone(dir / "mid", FILE_ALL_ACCESS) & DELETE, 0u);
+  r.item.Clean();
+  EXPECT_EQ(Snapshot(dir.Path()), before);
+  EXPECT_EQ(r.item.SkipReason(), dir / "mid" + " can be changed by another user");
+}
+
+// The folders that the system mounts volumes on, as the system itself lists them: every volume's
+// "\\?\Volume{...}\" path and the drives and folders it is mounted in; under Wine also the
+// Unix file systems mounted below its drives (from /proc/self/mountinfo), which Wine shows as
+// volumes.
+std::vector<std::wstring> VolumeRoots() {
+  std::vector<std::wstring> roots;
+  wchar_t volume[MAX_PATH];
+  HANDLE find = FindFirstVolumeW(volume, MAX_PATH);
+  for (bool more = find != INVALID_HANDLE_VALUE; more; more = FindNextVolumeW(find, volume, MAX_PATH)) {
+    roots.push_back(volume);
+    std::wstring names(4096, L'\0');
+    DWORD length = 0;
+    if (!GetVolumePathNamesForVolumeNameW(volume, names.data(), static_cast<DWORD>(names.size()), &length)) continue;
+    for (const wchar_t* name = names.c_str(); *name != L'\0'; name += wcslen(name) + 1) roots.push_back(name);
+  }
+  if (find != INVALID_HANDLE_VALUE) FindVolumeClose(find);
+
+  using ToDos = WCHAR*(CDECL*)(const char*);
+  auto toDos = reinterpret_cast<ToDos>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
+  Handle mountinfo(CreateFileW(L"Z:\\proc\\self\\mountinfo", GENERIC_READ, platform::win32::kShareAll, nullptr,
+                               OPEN_EXISTING, 0, nullptr));
+  if (toDos == nullptr || !mountinfo.IsOpen()) return roots;
+  std::string text;
+  char chunk[4096];
+  DWORD got = 0;
+  while (::ReadFile(mountinfo.Get(), chunk, sizeof chunk, &got, nullptr) && got > 0) text.append(chunk, got);
+  // Only the system's own file systems: reading them changes nothing.
+  static const std::set<std::string> wanted = {"/proc", "/sys", "/dev", "/dev/shm", "/dev/pts", "/run", "/tmp"};
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::vector<std::string> fields;
+    for (std::size_t f = at; f < end;) {
+      std::size_t space = text.find(' ', f);
+      if (space == std::string::npos || space > end) space = end;
+      fields.push_back(text.substr(f, space - f));
+      f = space + 1;
+    }
+    at = end + 1;
+    if (fields.size() < 5 || wanted.count(fields[4]) == 0) continue;
+    if (WCHAR* dos = toDos(fields[4].c_str())) {
+      roots.push_back(dos);
+      HeapFree(GetProcessHeap(), 0, dos);
+    }
+  }
+  return roots;
+}
+
+TEST(Win32, EveryVolumeRootIsTheRootFolder) {
+  int shown = 0;
+  for (const std::wstring& root : VolumeRoots()) {
+    platform::FolderGuard folder(Fs().OpenFolder(Narrow(root)));
+    if (!folder.IsOpen()) continue;  // a drive without a medium, or what Wine opens as a device
+    ++shown;
+    EXPECT_TRUE(Fs().IsRootFolder(folder.Get())) << Narrow(root);
+  }
+  if (shown == 0) GTEST_SKIP() << "no volume's root could be opened as a folder here (FindFirstVolumeW)";
+}
+
+TEST(Win32, SubstitutedDriveLeadsToTheFolderItNames) {
+  wchar_t windows[MAX_PATH];
+  ASSERT_GT(GetWindowsDirectoryW(windows, MAX_PATH), 2u);
+  TempDir dir;
+  MakeFolder(dir / "inner");
+  DWORD used = GetLogicalDrives();
+  wchar_t letter = L'Z';
+  while (letter > L'D' && (used & (1u << (letter - L'A')))) --letter;
+  ASSERT_GT(letter, L'D') << "no drive letter is free";
+  const std::wstring drive{letter, L':'};
+  const std::string root = Narrow(drive) + "\\";
+  static const struct {
+    const char* label;
+    bool root;
+  } cases[] = {{"the Windows drive's root", true}, {"a folder", false}};
+  for (const auto& row : cases) {
+    std::wstring target = row.root ? std::wstring(windows, 3) : LongPath(dir / "inner").substr(4);
+    ASSERT_TRUE(DefineDosDeviceW(0, drive.c_str(), target.c_str())) << row.label;
+    struct Undefine {
+      std::wstring drive, target;
+      ~Undefine() { DefineDosDeviceW(DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE, drive.c_str(), target.c_str()); }
+    } undefine{drive, target};
+    platform::FolderGuard folder(Fs().OpenFolder(root));
+    if (!folder.IsOpen())
+      GTEST_SKIP() << "this system does not open drives made with DefineDosDeviceW (" << row.label << ")";
+    EXPECT_EQ(Fs().IsRootFolder(folder.Get()), row.root) << row.label;
+  }
 }
 
 }  // namespace

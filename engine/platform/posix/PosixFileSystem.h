@@ -4,9 +4,18 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
+#include <optional>
+
 #include "platform/FileSystem.h"
 
 namespace brisko::platform {
+
+// The process's effective capabilities (Linux's CapEff bits); nullopt where the system has none.
+std::optional<std::uint64_t> EffectiveCapabilities();
+inline constexpr std::uint64_t kCapDacOverride = 1ull << 1;
+inline constexpr std::uint64_t kCapDacReadSearch = 1ull << 2;
+inline constexpr std::uint64_t kCapFowner = 1ull << 3;
 
 class PosixFileSystem final : public FileSystem {
  public:

@@ -34,17 +34,9 @@ bool IsDotOrDotDot(const char* name) {
 // True when the process holds CAP_DAC_OVERRIDE or CAP_DAC_READ_SEARCH, with which file modes do
 // not keep it from reading. Outside Linux, being root stands for holding them.
 bool ReadsEveryFile() {
-#if defined(__linux__)
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("CapEff:", 0) != 0) continue;
-    unsigned long long caps = std::strtoull(line.c_str() + 7, nullptr, 16);
-    constexpr unsigned long long kDacOverride = 1ull << 1, kDacReadSearch = 1ull << 2;
-    return (caps & (kDacOverride | kDacReadSearch)) != 0;
-  }
-#endif
-  return geteuid() == 0;
+  std::optional<std::uint64_t> caps = EffectiveCapabilities();
+  if (!caps) return geteuid() == 0;
+  return (*caps & (kCapDacOverride | kCapDacReadSearch)) != 0;
 }
 
 std::uint8_t FlagsOfStat(const struct stat& st, bool isLink) {
@@ -127,6 +119,16 @@ struct LinuxDirent64 {
 #endif
 
 }  // namespace
+
+std::optional<std::uint64_t> EffectiveCapabilities() {
+#if defined(__linux__)
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("CapEff:", 0) == 0) return std::strtoull(line.c_str() + 7, nullptr, 16);
+#endif
+  return std::nullopt;
+}
 
 void SetSubfolderResolution(SubfolderResolution how) { resolution = how; }
 

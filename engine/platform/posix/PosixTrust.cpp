@@ -22,7 +22,6 @@
 #include <charconv>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -132,17 +131,8 @@ bool HasAccessList(int fd) {
 
 bool PosixFileSystem::IsElevated() {
   if (geteuid() == 0) return true;
-#if defined(__linux__)
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("CapEff:", 0) != 0) continue;
-    unsigned long long caps = std::strtoull(line.c_str() + 7, nullptr, 16);
-    constexpr unsigned long long kDacOverride = 1ull << 1, kFowner = 1ull << 3;
-    return (caps & (kDacOverride | kFowner)) != 0;
-  }
-#endif
-  return false;
+  std::optional<std::uint64_t> caps = EffectiveCapabilities();
+  return caps && (*caps & (kCapDacOverride | kCapFowner)) != 0;
 }
 
 // The real user, unless that is root and sudo or pkexec say whose request it carries out.

@@ -134,13 +134,11 @@ HANDLE OpenFolderByPath(const std::wstring& longPath, DWORD access) {
   return folder.Release();
 }
 
-constexpr DWORD kFolderAccess = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES;
-
 // Windows opens a reparse point itself when asked to with FILE_OPEN_REPARSE_POINT. Wine (8 at
 // least) does not for the Unix symbolic links that it shows as reparse points: it opens their
 // target, and deleting through such a handle deletes the target. Under Wine, therefore, every
-// entry opened relative to a folder is also checked by its final path. Windows does not need the
-// check, which would cost two path queries per file.
+// entry opened relative to a folder is also checked by its final path (IsEntryItself). Windows
+// does not need the check, which would cost two path queries per file.
 bool OpensLinkTargets() {
   static const bool wine = [] {
     HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
@@ -153,17 +151,6 @@ bool SamePathIgnoringCase(std::wstring_view a, std::wstring_view b) {
   return a.size() < 0x7FFFFFFF && b.size() < 0x7FFFFFFF &&
          CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
              CSTR_EQUAL;
-}
-
-// Whether `entry`, opened as `name` relative to `parent`, is that entry itself and not what a link
-// of that name points to.
-bool IsEntryItself(HANDLE entry, HANDLE parent, const char* name) {
-  if (!OpensLinkTargets()) return true;
-  std::wstring folder = FinalPath(parent), self = FinalPath(entry);
-  std::optional<std::wstring> wide = Widen(name);
-  if (folder.empty() || self.empty() || !wide) return false;
-  if (folder.back() != L'\\') folder += L'\\';
-  return SamePathIgnoringCase(self, folder + *wide);
 }
 
 }  // namespace
@@ -203,6 +190,36 @@ std::optional<DWORD> AttributesOf(HANDLE handle) {
   return info.FileAttributes;
 }
 
+bool IsEntryItself(HANDLE entry, HANDLE parent, const char* name) {
+  if (!OpensLinkTargets()) return true;
+  std::wstring folder = FinalPath(parent), self = FinalPath(entry);
+  std::optional<std::wstring> wide = Widen(name);
+  if (folder.empty() || self.empty() || !wide) return false;
+  if (folder.back() != L'\\') folder += L'\\';
+  return SamePathIgnoringCase(self, folder + *wide);
+}
+
+HANDLE Reopen(HANDLE handle, ACCESS_MASK access) {
+  // An empty name relative to a handle names the very file that the handle has open.
+  const NtCalls& nt = Nt();
+  if (!nt.createFile || !nt.statusToError) {
+    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return INVALID_HANDLE_VALUE;
+  }
+  wchar_t none[1] = {L'\0'};
+  NtUnicodeString objectName{0, 0, none};
+  NtObjectAttributes attributes{sizeof(NtObjectAttributes), handle, &objectName, 0, nullptr, nullptr};
+  NtIoStatusBlock status{};
+  HANDLE file = INVALID_HANDLE_VALUE;
+  NtStatus result = nt.createFile(&file, access | SYNCHRONIZE, &attributes, &status, nullptr, 0, kShareAll,
+                                  kOpenExisting, kSynchronousIo | kOpenForBackupIntent, nullptr, 0);
+  if (result < 0) {
+    SetLastError(nt.statusToError(result));
+    return INVALID_HANDLE_VALUE;
+  }
+  return file;
+}
+
 }  // namespace win32
 
 FolderHandle Win32FileSystem::OpenFolder(const std::string& path) {
@@ -211,12 +228,7 @@ FolderHandle Win32FileSystem::OpenFolder(const std::string& path) {
   return FromHandle(win32::OpenFolderByPath(*longPath, win32::kFolderAccess));
 }
 
-FolderHandle Win32FileSystem::OpenTrustedFolder(const std::string& path, std::string& changeable) {
-  changeable.clear();
-  if (!IsAbsolutePath(path)) return kNoFolder;
-  return OpenFolder(path);
-}
-
+// Entries are always opened relative to their folder through NtCreateFile: there is no other way.
 void SetSubfolderResolution(SubfolderResolution) {}
 
 FolderHandle Win32FileSystem::OpenSubfolder(FolderHandle parent, const char* name) {
@@ -289,14 +301,29 @@ std::optional<FileIdentity> Win32FileSystem::Identity(FolderHandle folder) {
 }
 
 bool Win32FileSystem::IsRootFolder(FolderHandle folder) {
-  // A drive's or share's root has no parent; a volume mounted in a folder has its parent on
-  // another volume. Whatever cannot be told is taken as a root: nothing is removed there.
-  std::optional<std::wstring> parent = win32::ParentPath(win32::FinalPath(AsHandle(folder)));
-  if (!parent) return true;
-  Handle up(win32::OpenFolderByPath(*parent, FILE_READ_ATTRIBUTES));
-  if (!up.IsOpen()) return true;
-  std::optional<FileIdentity> self = Identity(folder), above = Identity(FromHandle(up.Get()));
-  return !self || !above || self->volume != above->volume;
+  // Asked of the folder itself, so that the answer holds however the folder was reached (a drive
+  // letter, a substituted one, a folder that the volume is mounted in, a "\\?\Volume{...}" path)
+  // and whatever serial number its volume shares with another: within its volume, a volume's root
+  // is named "\". A share's root has no parent in its final path. Whatever cannot be told is taken
+  // as a root: nothing is removed there.
+  HANDLE handle = AsHandle(folder);
+  alignas(FILE_NAME_INFO) unsigned char buffer[sizeof(FILE_NAME_INFO) + 4 * sizeof(wchar_t)];
+  if (GetFileInformationByHandleEx(handle, FileNameInfo, buffer, sizeof buffer)) {
+    if (reinterpret_cast<const FILE_NAME_INFO*>(buffer)->FileNameLength <= sizeof(wchar_t)) return true;
+  } else if (GetLastError() != ERROR_MORE_DATA) {
+    return true;
+  }
+  std::wstring path = win32::FinalPath(handle);
+  if (!win32::ParentPath(path)) return true;
+  // Wine names a folder by its path within the drive even where a Unix file system is mounted on
+  // it; the volume path that the system gives for it shows the mount. On Windows the name above
+  // has answered already, so a path the call cannot take (a long one, say) changes nothing.
+  path += L'\\';
+  std::wstring volume(path.size() + MAX_PATH, L'\0');
+  if (!GetVolumePathNameW(path.c_str(), volume.data(), static_cast<DWORD>(volume.size()))) return false;
+  volume.resize(wcslen(volume.c_str()));
+  if (volume.empty() || volume.back() != L'\\') volume += L'\\';
+  return win32::SamePathIgnoringCase(volume, path);
 }
 
 bool Win32FileSystem::DeleteEntry(FolderHandle parent, const char* name) {

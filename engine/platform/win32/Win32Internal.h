@@ -63,6 +63,8 @@ inline HANDLE AsHandle(std::intptr_t value) { return reinterpret_cast<HANDLE>(va
 inline std::intptr_t FromHandle(HANDLE handle) { return reinterpret_cast<std::intptr_t>(handle); }
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// What a folder handle of the seam is opened with: enough to list it and to read its attributes.
+constexpr DWORD kFolderAccess = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES;
 
 // How an entry is opened relative to its folder.
 struct RelativeOpen {
@@ -79,5 +81,15 @@ HANDLE OpenRelative(HANDLE parent, const char* name, const RelativeOpen& how);
 
 // The attributes of an open file or folder (FILE_ATTRIBUTE_*); nullopt on failure.
 std::optional<DWORD> AttributesOf(HANDLE handle);
+
+// Whether `entry`, opened as `name` relative to `parent` with OpenRelative, is that entry itself
+// and not what a link of that name points to. Windows opens a reparse point itself when asked to;
+// Wine (8 at least) opens the target of the Unix symbolic links that it shows as reparse points, so
+// there the entry's final path is compared with its folder's.
+bool IsEntryItself(HANDLE entry, HANDLE parent, const char* name);
+
+// A second handle, with `access` and every kind of sharing, to the very file or folder that
+// `handle` has open: no name is looked up. INVALID_HANDLE_VALUE on failure, with the last error set.
+HANDLE Reopen(HANDLE handle, ACCESS_MASK access);
 
 }  // namespace brisko::platform::win32

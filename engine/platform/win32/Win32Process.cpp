@@ -122,13 +122,14 @@ bool ReadIconBytes(HANDLE file, std::string& bytes) {
 }  // namespace
 
 bool Win32FileSystem::IsElevated() {
+  // A token that cannot be asked is taken as elevated: that run only opens locations more warily.
   HANDLE raw = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return false;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return true;
   Handle token(raw);
   TOKEN_ELEVATION elevation{};
   DWORD size = 0;
-  return GetTokenInformation(token.Get(), TokenElevation, &elevation, sizeof elevation, &size) &&
-         elevation.TokenIsElevated != 0;
+  if (!GetTokenInformation(token.Get(), TokenElevation, &elevation, sizeof elevation, &size)) return true;
+  return elevation.TokenIsElevated != 0;
 }
 
 std::string Win32FileSystem::GetEnv(std::string_view name) {

@@ -103,9 +103,11 @@ std::string TempFolder() {
 }  // namespace
 
 std::optional<EntryFacts> Win32FileSystem::Facts(FolderHandle parent, const char* name) {
-  // A folder handle of the seam may lack the right to read its owner: then it counts as not owned.
   if (name[0] == '\0') {
-    std::optional<EntryFacts> facts = FactsOf(AsHandle(parent), true);
+    // A folder handle of the seam has no right to read its owner: a second handle to the same
+    // folder has.
+    Handle self(win32::Reopen(AsHandle(parent), FILE_READ_ATTRIBUTES | READ_CONTROL));
+    std::optional<EntryFacts> facts = FactsOf(self.IsOpen() ? self.Get() : AsHandle(parent), self.IsOpen());
     if (facts) facts->identity = Identity(parent).value_or(FileIdentity{});
     return facts;
   }
@@ -120,7 +122,10 @@ std::optional<EntryFacts> Win32FileSystem::Facts(FolderHandle parent, const char
     return std::nullopt;
   }
   std::optional<EntryFacts> facts = FactsOf(entry.Get(), readControl);
-  if (facts) facts->identity = Identity(win32::FromHandle(entry.Get())).value_or(FileIdentity{});
+  if (!facts) return facts;
+  facts->identity = Identity(win32::FromHandle(entry.Get())).value_or(FileIdentity{});
+  // Where the system opened a link's target instead (Wine), the entry is still a link.
+  if (!win32::IsEntryItself(entry.Get(), AsHandle(parent), name)) facts->kind = EntryKind::kLink;
   return facts;
 }
 

@@ -65,24 +65,25 @@ class TStormDialogs final : public IDialogs {
   TStormDialogs(const TStormDialogs&) = delete;
   TStormDialogs& operator=(const TStormDialogs&) = delete;
 
-  brisko::ui::TTextAnswer InputText(QWidget* parent, const QString& title, const QString& prompt,
-                                    const QString& initialText) override {
-    return script_.InputText(parent, title, prompt, initialText);
+  brisko::ui::TTextAnswer InputText(brisko::ui::TDialogOwner owner, const std::string& title, const std::string& prompt,
+                                    const std::string& initialText) override {
+    return script_.InputText(owner, title, prompt, initialText);
   }
-  brisko::ui::TFolderAnswer ChooseFolder(QWidget* parent, const QString& title, const QString& initialFolder) override {
-    return script_.ChooseFolder(parent, title, initialFolder);
+  brisko::ui::TFolderAnswer ChooseFolder(brisko::ui::TDialogOwner owner, const std::string& title,
+                                         const std::string& initialFolder) override {
+    return script_.ChooseFolder(owner, title, initialFolder);
   }
-  bool Confirm(QWidget* parent, const QString& title, const QString& text) override {
-    return script_.Confirm(parent, title, text);
+  bool Confirm(brisko::ui::TDialogOwner owner, const std::string& title, const std::string& text) override {
+    return script_.Confirm(owner, title, text);
   }
-  void Information(QWidget*, const QString&, const QString&, const QPixmap&) override {
+  void Information(brisko::ui::TDialogOwner, const std::string&, const std::string&, int) override {
     QEventLoop loop;
     about_ = &loop;
     ++aboutShown;
     loop.exec();
     about_ = nullptr;
   }
-  void Critical(QWidget*, const QString& text) override { errors << text; }
+  void Critical(brisko::ui::TDialogOwner, const std::string& text) override { errors << QString::fromStdString(text); }
 
   bool AboutOpen() const { return about_ != nullptr; }
   void CloseAbout() {

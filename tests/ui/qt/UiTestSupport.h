@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -39,18 +40,19 @@ struct TAnswer {
 };
 
 // Records every dialog and answers from a queue; installed while it exists. A question asked
-// with the queue empty is answered with Cancel and counted in `unanswered`.
+// with the queue empty is answered with Cancel and counted in `unanswered`. Texts are recorded as
+// Qt shows them; a folder typed as an answer goes to the window as the file system names it.
 class TScriptedDialogs final : public IDialogs {
  public:
   TScriptedDialogs();
   ~TScriptedDialogs() override;
 
-  TTextAnswer InputText(QWidget* parent, const QString& title, const QString& prompt,
-                        const QString& initialText) override;
-  TFolderAnswer ChooseFolder(QWidget* parent, const QString& title, const QString& initialFolder) override;
-  bool Confirm(QWidget* parent, const QString& title, const QString& text) override;
-  void Information(QWidget* parent, const QString& title, const QString& text, const QPixmap& icon) override;
-  void Critical(QWidget* parent, const QString& text) override;
+  TTextAnswer InputText(TDialogOwner owner, const std::string& title, const std::string& prompt,
+                        const std::string& initialText) override;
+  TFolderAnswer ChooseFolder(TDialogOwner owner, const std::string& title, const std::string& initialFolder) override;
+  bool Confirm(TDialogOwner owner, const std::string& title, const std::string& text) override;
+  void Information(TDialogOwner owner, const std::string& title, const std::string& text, int iconSize) override;
+  void Critical(TDialogOwner owner, const std::string& text) override;
 
   std::deque<TAnswer> answers;
   std::vector<TAsked> asked;

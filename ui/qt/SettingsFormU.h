@@ -1,17 +1,20 @@
-// The settings window: the custom clean paths of the settings file, one row each (name and
-// folder), with Add and Remove. Every change is written to the file before its handler returns;
-// the window keeps nothing but the rows it shows.
+// The settings window's Qt face: the label, the toolbar with Add and Remove and the list of
+// custom clean paths, handed to the shared TSettingsFormLogic (SettingsFormLogic.h), which reads
+// and changes the settings file.
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include <QDialog>
+
+#include "SettingsFormLogic.h"
 
 namespace Ui {
 class SettingsForm;
 }
 
-class TSettingsForm : public QDialog {
+class TSettingsForm : public QDialog, private brisko::ui::ISettingsFormView {
   Q_OBJECT
 
  public:
@@ -26,13 +29,14 @@ class TSettingsForm : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void FormCreate();
-  void FormShow();
-  void btnAddClick();
-  void btnRemoveClick();
-  void LoadPaths();
+  // ISettingsFormView
+  brisko::ui::TDialogOwner Owner() override;
+  void ClearRows() override;
+  void AddRow(const std::string& name, const std::string& folder) override;
+  int SelectedRow() const override;
 
   std::unique_ptr<Ui::SettingsForm> ui;
+  std::unique_ptr<brisko::ui::TSettingsFormLogic> logic_;
 };
 
 // The one settings window, set as soon as its construction begins; nullptr when there is none.

@@ -11,15 +11,11 @@
 
 #include <QListWidget>
 
+#include "JunkRowPainting.h"
+
 class QPainter;
 
 namespace brisko::ui {
-
-// The states of a row that its painting depends on.
-struct TOwnerDrawState {
-  bool selected = false;
-  bool focused = false;  // the row is the current one and the list has the keyboard focus
-};
 
 class TCheckListBox : public QListWidget {
   Q_OBJECT

@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -121,6 +122,23 @@ class MainFormTest : public QObject {
     QVERIFY(fixture.Button("btnClean").isEnabled());
     QVERIFY(fixture.Button("btnAnalyze").isEnabled());
     QCOMPARE(fixture.Progress().maximum(), 100);
+  }
+
+  void skippedLocationIsNamedInTheStatusBarAndItsTooltip() {
+    TUiFixture fixture;
+    WriteLocations(fixture);
+    fixture.WriteIni("[A]\r\nPath=" + QFile::encodeName(fixture.Root()) + "/a\r\n\r\n[Rel]\r\nPath=logs\r\n");
+    fixture.StartProgram();
+    QCOMPARE(fixture.List().item(0)->toolTip(), fixture.Root() + "/a");
+    QTest::mouseClick(&fixture.Button("btnAnalyze"), Qt::LeftButton);
+    const QString reason = "\"logs\" is not an absolute path";
+    QCOMPARE(fixture.Lines().at(1), QString("Rel 0 kb"));
+    QCOMPARE(fixture.List().item(1)->toolTip(), reason);
+    auto* status = fixture.Main().findChild<QStatusBar*>("StatusBar1");
+    QVERIFY(status != nullptr);
+    QCOMPARE(status->currentMessage(), "1 location skipped: " + reason);
+    QTest::mouseClick(&fixture.Button("btnClean"), Qt::LeftButton);
+    QCOMPARE(status->currentMessage(), "1 location skipped: " + reason);
   }
 
   void analyzeShowsItsWorkWhileItRuns() {

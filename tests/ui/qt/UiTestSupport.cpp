@@ -29,30 +29,36 @@ TAnswer TScriptedDialogs::Next() {
   return answer;
 }
 
-TTextAnswer TScriptedDialogs::InputText(QWidget*, const QString& title, const QString& prompt,
-                                        const QString& initialText) {
-  asked.push_back({"InputText", title, prompt, initialText, {}});
+namespace {
+
+QString Shown(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+}  // namespace
+
+TTextAnswer TScriptedDialogs::InputText(TDialogOwner, const std::string& title, const std::string& prompt,
+                                        const std::string& initialText) {
+  asked.push_back({"InputText", Shown(title), Shown(prompt), Shown(initialText), {}});
   TAnswer answer = Next();
-  return {answer.ok, answer.text};
+  return {answer.ok, answer.text.toUtf8().toStdString()};
 }
 
-TFolderAnswer TScriptedDialogs::ChooseFolder(QWidget*, const QString& title, const QString& initialFolder) {
-  asked.push_back({"ChooseFolder", title, {}, initialFolder, {}});
+TFolderAnswer TScriptedDialogs::ChooseFolder(TDialogOwner, const std::string& title, const std::string& initialFolder) {
+  asked.push_back({"ChooseFolder", Shown(title), {}, Shown(initialFolder), {}});
   TAnswer answer = Next();
-  return {answer.ok, answer.text};
+  return {answer.ok, QFile::encodeName(answer.text).toStdString()};
 }
 
-bool TScriptedDialogs::Confirm(QWidget*, const QString& title, const QString& text) {
-  asked.push_back({"Confirm", title, text, {}, {}});
+bool TScriptedDialogs::Confirm(TDialogOwner, const std::string& title, const std::string& text) {
+  asked.push_back({"Confirm", Shown(title), Shown(text), {}, {}});
   return Next().ok;
 }
 
-void TScriptedDialogs::Information(QWidget*, const QString& title, const QString& text, const QPixmap& icon) {
-  asked.push_back({"Information", title, text, {}, icon.size()});
+void TScriptedDialogs::Information(TDialogOwner, const std::string& title, const std::string& text, int iconSize) {
+  asked.push_back({"Information", Shown(title), Shown(text), {}, QSize(iconSize, iconSize)});
 }
 
-void TScriptedDialogs::Critical(QWidget*, const QString& text) {
-  asked.push_back({"Critical", QString::fromLatin1(kErrorTitle), text, {}, {}});
+void TScriptedDialogs::Critical(TDialogOwner, const std::string& text) {
+  asked.push_back({"Critical", QString::fromLatin1(kErrorTitle), Shown(text), {}, {}});
 }
 
 TUiFixture::TUiFixture() : oldProfile_(qgetenv("UserProfile")), oldWindows_(qgetenv("WINDIR")) {

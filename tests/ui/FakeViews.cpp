@@ -1,0 +1,176 @@
+#include "FakeViews.h"
+
+#include <ostream>
+
+#include "BriskoUtils.h"
+
+namespace brisko::ui::test {
+
+void PrintTo(const TAsked& asked, std::ostream* out) {
+  *out << "{" << asked.kind << ", \"" << asked.title << "\", \"" << asked.text << "\", \"" << asked.initial << "\", "
+       << asked.iconSize << "}";
+}
+
+void PrintTo(const TRow& row, std::ostream* out) { *out << "{\"" << row.name << "\", \"" << row.folder << "\"}"; }
+
+TScriptedDialogs::TScriptedDialogs() : previous_(InstallDialogs(this)) {}
+
+TScriptedDialogs::~TScriptedDialogs() { InstallDialogs(previous_); }
+
+TAnswer TScriptedDialogs::Next() {
+  if (answers.empty()) {
+    ++unanswered;
+    return {};
+  }
+  TAnswer answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+
+TTextAnswer TScriptedDialogs::InputText(TDialogOwner, const std::string& title, const std::string& prompt,
+                                        const std::string& initialText) {
+  asked.push_back({"InputText", title, prompt, initialText, 0});
+  TAnswer answer = Next();
+  return {answer.ok, answer.text};
+}
+
+TFolderAnswer TScriptedDialogs::ChooseFolder(TDialogOwner, const std::string& title, const std::string& initialFolder) {
+  asked.push_back({"ChooseFolder", title, "", initialFolder, 0});
+  TAnswer answer = Next();
+  return {answer.ok, answer.text};
+}
+
+bool TScriptedDialogs::Confirm(TDialogOwner, const std::string& title, const std::string& text) {
+  asked.push_back({"Confirm", title, text, "", 0});
+  return Next().ok;
+}
+
+void TScriptedDialogs::Information(TDialogOwner, const std::string& title, const std::string& text, int iconSize) {
+  asked.push_back({"Information", title, text, "", iconSize});
+  if (whileInformationShown) whileInformationShown();
+}
+
+void TScriptedDialogs::Critical(TDialogOwner, const std::string& text) { asked.push_back({"Critical", kErrorTitle, text, "", 0}); }
+
+std::vector<std::string> TFakeMainView::Texts() const {
+  std::vector<std::string> texts;
+  for (const TLine& line : lines) texts.push_back(line.text);
+  return texts;
+}
+
+std::vector<bool> TFakeMainView::Ticks() const {
+  std::vector<bool> ticks;
+  for (const TLine& line : lines) ticks.push_back(line.checked);
+  return ticks;
+}
+
+void TFakeMainView::SetTitle(const std::string& text) {
+  title = text;
+  log.push_back("title " + text);
+}
+
+void TFakeMainView::SetCurrentItemText(const std::string& text) {
+  label = text;
+  log.push_back("label " + text);
+}
+
+void TFakeMainView::SetStatusText(const std::string& text) {
+  status = text;
+  log.push_back("status " + text);
+}
+
+void TFakeMainView::SetAnalyzeEnabled(bool enabled) {
+  analyzeEnabled = enabled;
+  log.push_back(enabled ? "Analyze on" : "Analyze off");
+}
+
+void TFakeMainView::SetCleanEnabled(bool enabled) {
+  cleanEnabled = enabled;
+  log.push_back(enabled ? "Clean on" : "Clean off");
+}
+
+void TFakeMainView::SetMarquee(bool on) {
+  marquee = on;
+  log.push_back(on ? "marquee on" : "marquee off");
+}
+
+void TFakeMainView::ClearLines() {
+  lines.clear();
+  log.push_back("clear");
+}
+
+void TFakeMainView::AddLine(const std::string& text) {
+  lines.push_back({text, false, ""});
+  log.push_back("add " + text);
+}
+
+void TFakeMainView::SetLineText(int line, const std::string& text) {
+  lines.at(static_cast<std::size_t>(line)).text = text;
+  log.push_back("line " + std::to_string(line) + " " + text);
+}
+
+void TFakeMainView::SetLineTip(int line, const std::string& text) {
+  lines.at(static_cast<std::size_t>(line)).tip = text;
+  log.push_back("tip " + std::to_string(line) + " " + text);
+}
+
+bool TFakeMainView::LineChecked(int line) const {
+  return line >= 0 && static_cast<std::size_t>(line) < lines.size() && lines[static_cast<std::size_t>(line)].checked;
+}
+
+void TFakeMainView::SetLineChecked(int line, bool checked) {
+  lines.at(static_cast<std::size_t>(line)).checked = checked;
+  log.push_back((checked ? "tick " : "untick ") + std::to_string(line));
+}
+
+void TFakeMainView::ProcessMessages() {
+  ++eventRuns;
+  log.push_back("events");
+  if (atEvents.empty()) return;
+  std::function<void()> action = std::move(atEvents.front());
+  atEvents.pop_front();
+  action();
+}
+
+void TFakeMainView::ShowSettings() {
+  log.push_back("settings shown");
+  if (whileSettingsShown) whileSettingsShown();
+}
+
+void TFakeMainView::Close() {
+  closed = true;
+  log.push_back("close");
+}
+
+void TFakeSettingsView::ClearRows() {
+  rows.clear();
+  selected = -1;
+  ++refills;
+}
+
+void TFakeSettingsView::AddRow(const std::string& name, const std::string& folder) { rows.push_back({name, folder}); }
+
+TLogicFixture::TLogicFixture() : env_({{"UserProfile", dir / "profile"}, {"WINDIR", dir / "windows"}}) {
+  brisko::test::MakeFolder(dir / "profile");
+  brisko::test::MakeFolder(dir / "windows");
+  InitializeIniFileName(dir / "brisko");
+}
+
+TLogicFixture::~TLogicFixture() { FinalizeIniFileName(); }
+
+std::string TLogicFixture::IniPath() const { return IniFileName(); }
+
+void TLogicFixture::WriteFile(const std::string& relative, std::size_t size) const { brisko::test::WriteFile(dir / relative, size); }
+
+void TLogicFixture::MakeFolder(const std::string& relative) const { brisko::test::MakeFolder(dir / relative); }
+
+bool TLogicFixture::Exists(const std::string& relative) const { return brisko::test::Exists(dir / relative); }
+
+void TLogicFixture::WriteIni(const std::string& bytes) const { brisko::test::WriteText(IniPath(), bytes); }
+
+std::optional<std::string> TLogicFixture::ReadIni() const {
+  if (!brisko::test::Exists(IniPath())) return std::nullopt;
+  return brisko::test::ReadText(IniPath());
+}
+
+}  // namespace brisko::ui::test

@@ -1,0 +1,159 @@
+// Windows without a GUI library for the shared layer's tests: the main and the settings window's
+// views keep what the logic shows them in plain fields and log every call; a dialogs layer is
+// answered from a script; a fixture gives each test its own settings file, user profile and
+// Windows folder.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Dialogs.h"
+#include "MainFormLogic.h"
+#include "SettingsFormLogic.h"
+#include "TestSupport.h"
+
+namespace brisko::ui::test {
+
+// One dialog that the logic showed.
+struct TAsked {
+  std::string kind;  // "InputText", "ChooseFolder", "Confirm", "Information" or "Critical"
+  std::string title;
+  std::string text;     // the prompt or message
+  std::string initial;  // the initial text or folder
+  int iconSize = 0;     // the Information box's icon
+  friend bool operator==(const TAsked&, const TAsked&) = default;
+};
+void PrintTo(const TAsked& asked, std::ostream* out);
+
+// The user's answer to the next dialog that asks something: ok false is Cancel or No.
+struct TAnswer {
+  bool ok = false;
+  std::string text;  // the text typed or the folder chosen
+};
+
+// Records every dialog and answers from a queue; installed while it exists. A question asked
+// with the queue empty is answered with Cancel and counted in `unanswered`.
+class TScriptedDialogs final : public IDialogs {
+ public:
+  TScriptedDialogs();
+  ~TScriptedDialogs() override;
+  TScriptedDialogs(const TScriptedDialogs&) = delete;
+  TScriptedDialogs& operator=(const TScriptedDialogs&) = delete;
+
+  TTextAnswer InputText(TDialogOwner owner, const std::string& title, const std::string& prompt,
+                        const std::string& initialText) override;
+  TFolderAnswer ChooseFolder(TDialogOwner owner, const std::string& title, const std::string& initialFolder) override;
+  bool Confirm(TDialogOwner owner, const std::string& title, const std::string& text) override;
+  void Information(TDialogOwner owner, const std::string& title, const std::string& text, int iconSize) override;
+  void Critical(TDialogOwner owner, const std::string& text) override;
+
+  std::deque<TAnswer> answers;
+  std::vector<TAsked> asked;
+  int unanswered = 0;
+  // Runs while the Information box is shown, as the user's actions inside its modal loop.
+  std::function<void()> whileInformationShown;
+
+ private:
+  TAnswer Next();
+  IDialogs* previous_;
+};
+
+struct TLine {
+  std::string text;
+  bool checked = false;
+  std::string tip;
+  friend bool operator==(const TLine&, const TLine&) = default;
+};
+
+// The main window's controls as plain fields, in the state of a window just created.
+class TFakeMainView final : public IMainFormView {
+ public:
+  std::string title = "Brisko";
+  std::string label = "Items";
+  std::string status;
+  bool analyzeEnabled = true;
+  bool cleanEnabled = false;
+  bool marquee = false;
+  std::vector<TLine> lines;
+  bool closed = false;
+  int eventRuns = 0;
+  // Every call that changed something, in order ("title PLEASE WAIT...", "add X 0 kb", "tick 0",
+  // "events", ...), for the tests that check the order of a command's steps.
+  std::vector<std::string> log;
+
+  // One action per event run, taken in order: the user's moves while Analyze or Clean lets the
+  // window's events run. An event run with none left does nothing.
+  std::deque<std::function<void()>> atEvents;
+  // The user's moves while the settings window is shown.
+  std::function<void()> whileSettingsShown;
+
+  std::vector<std::string> Texts() const;
+  std::vector<bool> Ticks() const;
+
+  TDialogOwner Owner() override { return {this}; }
+  void SetTitle(const std::string& text) override;
+  void SetCurrentItemText(const std::string& text) override;
+  void SetStatusText(const std::string& text) override;
+  void SetAnalyzeEnabled(bool enabled) override;
+  void SetCleanEnabled(bool enabled) override;
+  void SetMarquee(bool on) override;
+  int LineCount() const override { return static_cast<int>(lines.size()); }
+  void ClearLines() override;
+  void AddLine(const std::string& text) override;
+  void SetLineText(int line, const std::string& text) override;
+  void SetLineTip(int line, const std::string& text) override;
+  bool LineChecked(int line) const override;
+  void SetLineChecked(int line, bool checked) override;
+  void ProcessMessages() override;
+  void ShowSettings() override;
+  void Close() override;
+};
+
+struct TRow {
+  std::string name;
+  std::string folder;
+  friend bool operator==(const TRow&, const TRow&) = default;
+};
+void PrintTo(const TRow& row, std::ostream* out);
+
+// The settings window's list as plain fields.
+class TFakeSettingsView final : public ISettingsFormView {
+ public:
+  std::vector<TRow> rows;
+  int selected = -1;
+  int refills = 0;  // how often the rows were cleared
+
+  TDialogOwner Owner() override { return {this}; }
+  void ClearRows() override;
+  void AddRow(const std::string& name, const std::string& folder) override;
+  int SelectedRow() const override { return selected; }
+};
+
+// A temporary folder holding the settings file (IniFileName points there), a user profile
+// ("UserProfile") and a Windows folder ("WINDIR"); every dialog goes to `dialogs` meanwhile.
+class TLogicFixture {
+ public:
+  TLogicFixture();
+  ~TLogicFixture();
+
+  brisko::test::TempDir dir;
+  TScriptedDialogs dialogs;
+
+  // `relative` under the folder, "/" written for the platform's delimiter.
+  std::string Path(const std::string& relative) const { return dir / relative; }
+  std::string IniPath() const;
+  void WriteFile(const std::string& relative, std::size_t size) const;
+  void MakeFolder(const std::string& relative) const;
+  bool Exists(const std::string& relative) const;
+  void WriteIni(const std::string& bytes) const;
+  // The settings file's bytes; nullopt when it does not exist.
+  std::optional<std::string> ReadIni() const;
+
+ private:
+  brisko::test::ScopedEnv env_;
+};
+
+}  // namespace brisko::ui::test

@@ -1,0 +1,450 @@
+// The main window's commands as the shared layer gives them to both faces: start-up, Analyze,
+// Clean, Settings, About, commands given while Analyze or Clean is still running, and closing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "BriskoUtils.h"
+#include "FakeViews.h"
+#include "platform/FaultInjectingFileSystem.h"
+
+#include <set>
+
+namespace brisko::ui::test {
+namespace {
+
+using TTexts = std::vector<std::string>;
+
+const TTexts kBuiltinNames = {"Recent", "Temporary Internet Files", "Windows Temp Folders"};
+const TTexts kAnalysedLines = {"A 3 kb", "X 0 kb", "Recent 12 kb", "Temporary Internet Files 1 kb",
+                               "Windows Temp Folders 6 kb"};
+
+TTexts Plus(TTexts a, const TTexts& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Two custom locations ("A" with 3 KB, "X" empty) and files in every built-in location.
+void WriteLocations(const TLogicFixture& fixture) {
+  fixture.WriteFile("a/one", 1024);
+  fixture.WriteFile("a/sub/two", 2 * 1024 + 1000);
+  fixture.MakeFolder("x");
+  fixture.WriteIni("[A]\r\nPath=" + fixture.Path("a") + "\r\n\r\n[X]\r\nPath=" + fixture.Path("x") + "\r\n");
+  for (int i = 0; i < 3; ++i) fixture.WriteFile("profile/Recent/doc" + std::to_string(i) + ".lnk", 4096);
+  fixture.WriteFile("profile/Local Settings/Temporary Internet Files/page.htm", 1500);
+  fixture.WriteFile("windows/Temp/t1.tmp", 5 * 1024);
+  fixture.WriteFile("windows/TEMP2/deep/t2.tmp", 1024);
+  fixture.WriteFile("windows/System/kept.dll", 9 * 1024);
+}
+
+// A started program: the logic on a fake window that has been shown.
+struct TProgram {
+  explicit TProgram(TLogicFixture&) { logic.Shown(); }
+  TFakeMainView view;
+  TMainFormLogic logic{view};
+};
+
+TEST(MainFormLogic, StartUpListsTheCustomLocationsThenTheBuiltInOnes) {
+  TLogicFixture fixture;
+  WriteLocations(fixture);
+  TProgram program(fixture);
+  EXPECT_EQ(program.view.Texts(), Plus({"A", "X"}, kBuiltinNames));
+  EXPECT_EQ(program.view.Ticks(), std::vector<bool>(5, false));
+  EXPECT_EQ(program.logic.Scanner().Items().Count(), 5);
+  EXPECT_EQ(program.view.title, "Brisko");
+  EXPECT_TRUE(program.view.analyzeEnabled);
+  EXPECT_FALSE(program.view.cleanEnabled);
+  // Only the first showing rebuilds the list.
+  program.view.lines[0].checked = true;
+  program.logic.Shown();
+  EXPECT_TRUE(program.view.lines[0].checked);
+  EXPECT_TRUE(fixture.dialogs.asked.empty());
+}
+
+TEST(MainFormLogic, WithoutASettingsFileOnlyTheBuiltInLocationsAreListedAndNoFileIsMade) {
+  TLogicFixture fixture;
+  TProgram program(fixture);
+  EXPECT_EQ(program.view.Texts(), kBuiltinNames);
+  EXPECT_FALSE(fixture.ReadIni());
+}
+
+TEST(MainFormLogic, AnalyzeTakesItsStepsInOrder) {
+  TLogicFixture fixture;
+  WriteLocations(fixture);
+  TProgram program(fixture);
+  program.view.log.clear();
+  program.logic.AnalyzeClicked();
+  std::vector<std::string> log = program.view.log;
+  // The label shows files while events run; those steps depend on the clock, the others do not.
+  // The lines' tooltips and the status bar have tests of their own.
+  log.erase(std::remove_if(log.begin(), log.end(),
+                           [](const std::string& entry) {
+                             return entry == "events" || entry.starts_with("label Current Item: ") ||
+                                    entry.starts_with("tip ") || entry.starts_with("status");
+                           }),
+            log.end());
+  EXPECT_EQ(log, (std::vector<std::string>{"Analyze off", "Clean off", "marquee on", "clear",
+                                           "title PLEASE WAIT WHILE SEARCHING...", "title Brisko 2.0", "add A 3 kb",
+                                           "tick 0", "add X 0 kb", "tick 1", "add Recent 12 kb", "tick 2",
+                                           "add Temporary Internet Files 1 kb", "tick 3", "add Windows Temp Folders 6 kb",
+                                           "tick 4", "Clean on", "Analyze on", "marquee off", "label Items"}));
+  // The window's events ran at once, before the first location was measured.
+  const auto title = std::find(program.view.log.begin(), program.view.log.end(), "title PLEASE WAIT WHILE SEARCHING...");
+  ASSERT_NE(title, program.view.log.end());
+  EXPECT_EQ(*(title + 1), "events");
+  EXPECT_EQ(program.view.status, "");
+}
+
+TEST(MainFormLogic, AnalyzeShowsItsWorkWhileItRuns) {
+  TLogicFixture fixture;
+  WriteLocations(fixture);
+  TProgram program(fixture);
+  TFakeMainView seen;
+  bool busy = false;
+  program.view.atEvents = {[] {}, [&] {
+                             seen = program.view;
+                             busy = program.logic.Running() && program.logic.Scanner().Busy();
+                           }};
+  program.logic.AnalyzeClicked();
+  EXPECT_TRUE(busy);
+  EXPECT_EQ(seen.title, "PLEASE WAIT WHILE SEARCHING...");
+  EXPECT_TRUE(seen.label.starts_with("Current Item: " + fixture.Path("a") + brisko::test::kSep)) << seen.label;
+  EXPECT_FALSE(seen.analyzeEnabled);
+  EXPECT_FALSE(seen.cleanEnabled);
+  EXPECT_TRUE(seen.marquee);
+  EXPECT_TRUE(seen.lines.empty());
+}
+
+TEST(MainFormLogic, AnalyzeFillsSizeLinesAllTickedAndASecondOneTicksEveryLineAgain) {
+  TLogicFixture fixture;
+  WriteLocations(fixture);
+  TProgram program(fixture);
+  program.logic.AnalyzeClicked();
+  EXPECT_EQ(program.view.Texts(), kAnalysedLines);
+  EXPECT_EQ(program.view.Ticks(), std::vector<bool>(5, true));
+  EXPECT_EQ(program.view.title, "Brisko 2.0");
+  EXPECT_EQ(program.view.label, "Items");
+  EXPECT_TRUE(program.view.cleanEnabled);
+  EXPECT_TRUE(program.view.analyzeEnabled);
+  EXPECT_FALSE(program.view.marquee);
+
+  program.view.lines[0].checked = false;
+  program.view.lines[3].checked = false;
+  fixture.WriteFile("x/new", 2048);
+  program.logic.AnalyzeClicked();
+  EXPECT_EQ(program.view.Texts(), (TTexts{"A 3 kb", "X 2 kb", "Recent 12 kb", "Temporary Internet Files 1 kb",
+                                          "Windows Temp Folders 6 kb"}));
+  EXPECT_EQ(program.view.Ticks(), std::vector<bool>(5, true));
+}
+
+TEST(MainFormLogic, CleanDeletesOnlyTickedLocationsAndKeepsTheTicks) {
+  TLogicFixture fixture;
+  WriteLocations(fixture);
+  TProgram program(fixture);
+  program.logic.AnalyzeClicked();
+  program.view.lines[0].checked = false;  // A
+  program.view.lines[2].checked = false;  // Recent
+  program.view.log.clear();
+  program.logic.CleanClicked();
+
+  EXPECT_EQ(program.view.Texts(), (TTexts{"A 3 kb", "X 0 kb", "Recent 12 kb", "Temporary Internet Files 0 kb",
+                                          "Windows Temp Folders 0 kb"}));
+  EXPECT_EQ(program.view.Ticks(), (std::vector<bool>{false, true, false, true, true}));
+  EXPECT_TRUE(fixture.Exists("a/one"));
+  EXPECT_TRUE(fixture.Exists("a/sub/two"));
+  EXPECT_TRUE(fixture.Exists("profile/Recent/doc0.lnk"));
+  EXPECT_FALSE(fixture.Exists("profile/Local Settings/Temporary Internet Files/page.htm"));
+  EXPECT_TRUE(fixture.Exists("profile/Local Settings/Temporary Internet Files"));
+  EXPECT_FALSE(fixture.Exists("windows/Temp"));
+  EXPECT_FALSE(fixture.Exists("windows/TEMP2"));
+  EXPECT_TRUE(fixture.Exists("windows/System/kept.dll"));
+  EXPECT_FALSE(program.view.cleanEnabled);
+  EXPECT_TRUE(program.view.analyzeEnabled);
+  EXPECT_EQ(program.view.label, "Items");
+  EXPECT_EQ(program.view.title, "Brisko 2.0");
+  // Clean shows no wait title and no marquee, and disables nothing while it runs.
+  for (const std::string& entry : program.view.log) {
+    EXPECT_FALSE(entry.starts_with("title") || entry.starts_with("marquee") || entry == "Analyze off") << entry;
+  }
+  EXPECT_EQ(program.view.log.back(), "label Items");
+  EXPECT_EQ(program.view.status, "");
+}
+
+TEST(MainFormLogic, CleanWithNothingTickedRewritesEveryLine) {
+  TLogicFixture fixture;
+  WriteLocations(fixture);
+  TProgram program(fixture);
+  program.logic.AnalyzeClicked();
+  for (TLine& line : program.view.lines) line.checked = false;
+  program.view.lines[1].text = "scribbled";
+  program.logic.CleanClicked();
+  EXPECT_EQ(program.view.Texts(), kAnalysedLines);
+  EXPECT_TRUE(fixture.Exists("windows/Temp/t1.tmp"));
+  EXPECT_FALSE(program.view.cleanEnabled);
+}
+
+TEST(MainFormLogic, ClosingSettingsTurnsLinesIntoNamesAndLeavesCleanAsItWas) {
+  TLogicFixture fixture;
+  WriteLocations(fixture);
+  TProgram program(fixture);
+  program.logic.AnalyzeClicked();
+  program.logic.SettingsClicked();
+
+  EXPECT_EQ(program.view.Texts(), Plus({"A", "X"}, kBuiltinNames));
+  EXPECT_EQ(program.view.Ticks(), std::vector<bool>(5, false));
+  EXPECT_TRUE(program.view.cleanEnabled);
+  EXPECT_EQ(program.view.title, "Brisko 2.0");
+
+  // The rebuilt locations have not been measured: Clean deletes nothing and shows zeros.
+  program.logic.CleanClicked();
+  EXPECT_EQ(program.view.Texts(), (TTexts{"A 0 kb", "X 0 kb", "Recent 0 kb", "Temporary Internet Files 0 kb",
+                                          "Windows Temp Folders 0 kb"}));
+  EXPECT_TRUE(fixture.Exists("windows/Temp/t1.tmp"));
+}
+
+TEST(MainFormLogic, SettingsChangesShowOnceTheWindowHasClosed) {
+  TLogicFixture fixture;
+  WriteLocations(fixture);
+  TProgram program(fixture);
+  program.view.whileSettingsShown = [&] {
+    fixture.WriteIni("[Only]\r\nPath=" + fixture.Path("nowhere") + "\r\n");
+    EXPECT_EQ(program.view.Texts(), Plus({"A", "X"}, kBuiltinNames));
+  };
+  program.logic.SettingsClicked();
+  EXPECT_EQ(program.view.Texts(), Plus({"Only"}, kBuiltinNames));
+}
+
+TEST(MainFormLogic, AboutShowsTheInformationBoxAndChangesNothing) {
+  TLogicFixture fixture;
+  TProgram program(fixture);
+  program.view.log.clear();
+  program.logic.AboutClicked();
+  const std::string text =
+      "Brisko 2.0\r\n===========================\r\n 1.Click \"Analyze\"\r\n 2. Wait...\r\n"
+      " 2. Click \"Clean\"\r\n===========================";
+  EXPECT_EQ(fixture.dialogs.asked, (std::vector<TAsked>{{"Information", "Information", text, "", 32}}));
+  EXPECT_TRUE(program.view.log.empty());
+}
+
+TEST(MainFormLogic, AnUnreadableSettingsFileIsReportedAndTheListHoldsWhatTheScannerHolds) {
+  TLogicFixture fixture;
+  WriteLocations(fixture);
+  platform::FaultInjectingFileSystem faulty;
+  platform::ScopedFileSystem use(faulty);
+  faulty.FailOn(platform::FsCall::kReadWholeFile);
+  TProgram program(fixture);
+  ASSERT_EQ(fixture.dialogs.asked.size(), 1u);
+  EXPECT_EQ(fixture.dialogs.asked[0].kind, "Critical");
+  EXPECT_EQ(fixture.dialogs.asked[0].text, "Unable to open file \"" + fixture.IniPath() + "\"");
+  EXPECT_EQ(program.view.LineCount(), program.logic.Scanner().Items().Count());
+
+  faulty.Heal();
+  program.logic.SettingsClicked();
+  EXPECT_EQ(program.view.Texts(), Plus({"A", "X"}, kBuiltinNames));
+}
+
+TEST(MainFormLogic, AnalyzeAndCleanClickedDuringAnalyzeAreIgnored) {
+  TLogicFixture fixture;
+  WriteLocations(fixture);
+  TProgram program(fixture);
+  bool busy = false;
+  program.view.atEvents = {[] {}, [&] {
+                             busy = program.logic.Scanner().Busy();
+                             // The buttons are disabled; the handlers refuse all the same.
+                             program.logic.AnalyzeClicked();
+                             program.logic.CleanClicked();
+                           }};
+  program.logic.AnalyzeClicked();
+  EXPECT_TRUE(busy);
+  EXPECT_EQ(program.view.Texts(), kAnalysedLines);
+  EXPECT_EQ(program.view.Ticks(), std::vector<bool>(5, true));
+  EXPECT_TRUE(fixture.Exists("a/one"));
+  EXPECT_TRUE(fixture.dialogs.asked.empty());
+}
+
+TEST(MainFormLogic, SettingsClosedDuringAnalyzeRebuildsTheListWhenItEnds) {
+  TLogicFixture fixture;
+  WriteLocations(fixture);
+  TProgram program(fixture);
+  program.view.whileSettingsShown = [&] { fixture.WriteIni("[New]\r\nPath=" + fixture.Path("nowhere") + "\r\n"); };
+  int itemsMeanwhile = 0;
+  program.view.atEvents = {[] {}, [&] {
+                             program.logic.SettingsClicked();
+                             itemsMeanwhile = program.logic.Scanner().Items().Count();  // still the old ones
+                           }};
+  program.logic.AnalyzeClicked();
+  EXPECT_EQ(itemsMeanwhile, 5);
+  EXPECT_TRUE(fixture.dialogs.asked.empty());
+  EXPECT_EQ(program.view.Texts(), Plus({"New"}, kBuiltinNames));
+  EXPECT_EQ(program.logic.Scanner().Items().Count(), 4);
+  EXPECT_EQ(program.view.Ticks(), std::vector<bool>(4, false));
+  EXPECT_EQ(program.view.title, "Brisko 2.0");
+  EXPECT_TRUE(program.view.analyzeEnabled);
+  EXPECT_FALSE(program.logic.Running());
+}
+
+TEST(MainFormLogic, CommandsDuringCleanAreIgnoredOrDeferred) {
+  TLogicFixture fixture;
+  WriteLocations(fixture);
+  TProgram program(fixture);
+  program.logic.AnalyzeClicked();
+  bool busy = false;
+  program.view.atEvents = {[&] {
+    busy = program.logic.Scanner().Busy();
+    program.logic.SettingsClicked();
+    program.logic.AnalyzeClicked();
+    program.logic.CleanClicked();
+  }};
+  program.logic.CleanClicked();
+  EXPECT_TRUE(busy);
+  EXPECT_TRUE(fixture.dialogs.asked.empty());
+  EXPECT_FALSE(fixture.Exists("a/one"));
+  EXPECT_FALSE(fixture.Exists("windows/Temp"));
+  // The list was rebuilt once Clean had returned.
+  EXPECT_EQ(program.view.Texts(), Plus({"A", "X"}, kBuiltinNames));
+  EXPECT_EQ(program.logic.Scanner().Items().Count(), 5);
+  EXPECT_FALSE(program.view.cleanEnabled);
+}
+
+TEST(MainFormLogic, AboutOpenedDuringAnalyzeLetsTheRunGoOnWhenItCloses) {
+  TLogicFixture fixture;
+  WriteLocations(fixture);
+  TProgram program(fixture);
+  int runsInsideAbout = 0;
+  fixture.dialogs.whileInformationShown = [&] { runsInsideAbout = program.view.eventRuns; };
+  program.view.atEvents = {[] {}, [&] { program.logic.AboutClicked(); }};
+  program.logic.AnalyzeClicked();
+  EXPECT_EQ(runsInsideAbout, 2);
+  EXPECT_EQ(program.view.Texts(), kAnalysedLines);
+}
+
+TEST(MainFormLogic, ClosingDuringAnalyzeStopsItAndClosesOnceItHasUnwound) {
+  TLogicFixture fixture;
+  WriteLocations(fixture);
+  for (int i = 0; i < 600; ++i) fixture.WriteFile("a/many/f" + std::to_string(i), 10);
+  TProgram program(fixture);
+  bool closedAtOnce = true;
+  program.view.atEvents = {[] {}, [&] {
+                             closedAtOnce = program.logic.QueryClose();
+                             EXPECT_FALSE(program.view.closed);
+                           }};
+  program.logic.AnalyzeClicked();
+
+  EXPECT_FALSE(closedAtOnce);  // held while the run was still working
+  EXPECT_TRUE(program.view.closed);
+  EXPECT_FALSE(program.logic.Running());
+  EXPECT_TRUE(program.logic.QueryClose());
+  // The locations after the first were never reached.
+  const TJunkItemList& items = program.logic.Scanner().Items();
+  for (int i = 1; i < items.Count(); ++i) EXPECT_EQ(items[i].Files().Count(), 0u) << i;
+  EXPECT_TRUE(fixture.dialogs.asked.empty());
+}
+
+TEST(MainFormLogic, ClosingDuringCleanStopsItAndCloses) {
+  TLogicFixture fixture;
+  WriteLocations(fixture);
+  TProgram program(fixture);
+  program.logic.AnalyzeClicked();
+  bool closedAtOnce = true;
+  program.view.atEvents = {[&] { closedAtOnce = program.logic.QueryClose(); }};
+  program.logic.CleanClicked();
+
+  EXPECT_FALSE(closedAtOnce);
+  EXPECT_TRUE(program.view.closed);
+  EXPECT_TRUE(fixture.Exists("windows/Temp/t1.tmp"));  // the last location was never cleaned
+}
+
+TEST(MainFormLogic, ClosingWhenIdleClosesAtOnce) {
+  TLogicFixture fixture;
+  TProgram program(fixture);
+  EXPECT_TRUE(program.logic.QueryClose());
+  EXPECT_FALSE(program.view.closed);  // the face closes; the logic has nothing to unwind
+}
+
+// An elevated run whose file system calls chosen folders changeable by another user.
+struct TElevatedRefusing : platform::ForwardingFileSystem {
+  std::set<std::string> refused;
+  bool IsElevated() override { return true; }
+  platform::FolderHandle OpenTrustedFolder(const std::string& path, std::string& changeable) override {
+    changeable.clear();
+    if (refused.count(path) == 0) return OpenFolder(path);
+    changeable = path;
+    return platform::kNoFolder;
+  }
+};
+
+TEST(MainFormLogic, SkippedLocationsAreNamedInTheStatusBarAndInTheirLinesTooltips) {
+  TLogicFixture fixture;
+  WriteLocations(fixture);
+  fixture.WriteIni("[A]\r\nPath=" + fixture.Path("a") + "\r\n\r\n[Rel]\r\nPath=logs\r\n\r\n[X]\r\nPath=" +
+                   fixture.Path("x") + "\r\n");
+  TElevatedRefusing fs;
+  platform::ScopedFileSystem scoped(fs);
+  TProgram program(fixture);
+  EXPECT_EQ(program.view.lines[0].tip, fixture.Path("a")) << "a line's tooltip names its folder";
+  EXPECT_EQ(program.view.lines[1].tip, "logs");
+
+  program.logic.AnalyzeClicked();
+  const std::string relative = "\"logs\" is not an absolute path";
+  EXPECT_EQ(program.view.Texts()[1], "Rel 0 kb");
+  EXPECT_EQ(program.view.status, "1 location skipped: " + relative);
+  EXPECT_EQ(program.view.lines[1].tip, relative);
+  EXPECT_EQ(program.view.lines[0].tip, fixture.Path("a"));
+
+  fs.refused.insert(fixture.Path("x"));
+  program.logic.AnalyzeClicked();
+  const std::string changeable = fixture.Path("x") + " can be changed by another user";
+  EXPECT_EQ(program.view.status, "2 locations skipped: " + relative + "; " + changeable);
+  EXPECT_EQ(program.view.lines[2].tip, changeable);
+  EXPECT_EQ(program.view.Texts()[2], "X 0 kb");
+
+  // A location that another user can change by the time of Clean is not cleaned, and is named.
+  fs.refused = {fixture.Path("a")};
+  program.logic.CleanClicked();
+  EXPECT_TRUE(fixture.Exists("a/one"));
+  EXPECT_EQ(program.view.Texts()[0], "A 0 kb");
+  const std::string changeableA = fixture.Path("a") + " can be changed by another user";
+  EXPECT_EQ(program.view.lines[0].tip, changeableA);
+  EXPECT_EQ(program.view.status, "2 locations skipped: " + changeableA + "; " + relative);
+
+  // Nothing skipped: the status bar is empty again; a rebuilt list shows no old sentence either.
+  fs.refused.clear();
+  program.logic.AnalyzeClicked();
+  EXPECT_EQ(program.view.status, "1 location skipped: " + relative);
+  program.logic.SettingsClicked();
+  EXPECT_EQ(program.view.status, "");
+  fixture.WriteIni("[A]\r\nPath=" + fixture.Path("a") + "\r\n");
+  program.logic.SettingsClicked();
+  program.logic.AnalyzeClicked();
+  EXPECT_EQ(program.view.status, "");
+}
+
+TEST(MainFormLogic, SkippedSummary) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(TMainFormLogic::SkippedSummary(V{}), "");
+  EXPECT_EQ(TMainFormLogic::SkippedSummary(V{"", ""}), "");
+  EXPECT_EQ(TMainFormLogic::SkippedSummary(V{"", "/tmp/x can be changed by another user", ""}),
+            "1 location skipped: /tmp/x can be changed by another user");
+  EXPECT_EQ(TMainFormLogic::SkippedSummary(V{"a", "", "b", "c"}), "3 locations skipped: a; b; c");
+}
+
+TEST(MainFormLogic, SizeLines) {
+  static const struct {
+    const char* name;
+    std::size_t bytes;
+    const char* line;
+  } cases[] = {{"Recent", 12 * 1024, "Recent 12 kb"}, {"Empty", 0, "Empty 0 kb"}, {"Small", 1023, "Small 0 kb"},
+               {"two words", 2047, "two words 1 kb"}};
+  for (const auto& row : cases) {
+    brisko::test::TempDir dir;
+    if (row.bytes > 0) brisko::test::WriteFile(dir / "f", row.bytes);
+    TJunkItem item;
+    item.Name = row.name;
+    item.SetPath(dir.Path());
+    item.Analyze();
+    EXPECT_EQ(TMainFormLogic::SizeLine(item), row.line);
+  }
+}
+
+}  // namespace
+}  // namespace brisko::ui::test

@@ -1,0 +1,196 @@
+// The settings window as the shared layer gives it to both faces: its rows, Add and Remove with
+// every answer the user can give, names the file cannot hold and failures of the settings file,
+// checked against the file's bytes.
+#include <gtest/gtest.h>
+
+#include "BriskoUtils.h"
+#include "FakeViews.h"
+#include "platform/FaultInjectingFileSystem.h"
+
+namespace brisko::ui::test {
+namespace {
+
+using TRows = std::vector<TRow>;
+
+const TAsked kAskName{"InputText", "Enter Name", "Type anything as name for new clean path", "", 0};
+const TAsked kAskFolder{"ChooseFolder", "Select custom clean path", "", "", 0};
+const std::string kTwoEntries = "[Logs]\r\nPath=/var/logs\r\n\r\n[Cache]\r\nPath=/var/cache\r\n";
+
+// The settings window, shown.
+struct TSettings {
+  TSettings() { logic.Shown(); }
+  TFakeSettingsView view;
+  TSettingsFormLogic logic{view};
+};
+
+TEST(SettingsFormLogic, WithoutAFileTheListIsEmptyAndNoFileIsMade) {
+  TLogicFixture fixture;
+  TSettings settings;
+  EXPECT_EQ(settings.view.rows, TRows());
+  EXPECT_FALSE(fixture.ReadIni());
+}
+
+TEST(SettingsFormLogic, RowsShowEveryEntryWithItsFolderAndEveryShowingReadsTheFileAgain) {
+  TLogicFixture fixture;
+  fixture.WriteIni("; my paths\r\n[Logs]\r\nPath=\"/var/logs\"\r\n[NoPath]\r\nApplication=/bin/x\r\n[logs]\r\nPath=/second\r\n");
+  TSettings settings;
+  EXPECT_EQ(settings.view.rows, (TRows{{"Logs", "/var/logs"}, {"NoPath", ""}, {"logs", "/var/logs"}}));
+  fixture.WriteIni("[Other]\r\nPath=/o\r\n");
+  settings.logic.Shown();
+  EXPECT_EQ(settings.view.rows, (TRows{{"Other", "/o"}}));
+}
+
+TEST(SettingsFormLogic, AddStoresTheNameAndFolder) {
+  static const struct {
+    const char* label;
+    std::optional<std::string> before;
+    std::string name;
+    std::string folder;
+    std::string after;
+    TRows rows;
+  } cases[] = {
+      {"first entry creates the file", std::nullopt, "New", "/some/where", "[New]\r\nPath=/some/where\r\n",
+       {{"New", "/some/where"}}},
+      {"second entry goes at the end", "[A]\r\nPath=/a\r\n", "B", "/b", "[A]\r\nPath=/a\r\n\r\n[B]\r\nPath=/b\r\n",
+       {{"A", "/a"}, {"B", "/b"}}},
+      {"same name in other case replaces the folder", "[Temp]\r\nPath=/old\r\n", "temp", "/new",
+       "[Temp]\r\nPath=/new\r\n", {{"Temp", "/new"}}},
+      {"empty name adds nothing", "[A]\r\nPath=/a\r\n", "", "/x", "[A]\r\nPath=/a\r\n", {{"A", "/a"}}},
+      {"brackets and blanks kept", std::nullopt, " [x]=y ", "/f", "[ [x]=y ]\r\nPath=/f\r\n", {{" [x]=y ", "/f"}}},
+      {"a semicolon further in is an ordinary character", std::nullopt, "a;b", "/ab", "[a;b]\r\nPath=/ab\r\n",
+       {{"a;b", "/ab"}}},
+      {"names and folders in UTF-8", std::nullopt, "Cach\xc3\xa9", "/tmp/\xc3\xa9t\xc3\xa9",
+       "[Cach\xc3\xa9]\r\nPath=/tmp/\xc3\xa9t\xc3\xa9\r\n", {{"Cach\xc3\xa9", "/tmp/\xc3\xa9t\xc3\xa9"}}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.label);
+    TLogicFixture fixture;
+    if (row.before) fixture.WriteIni(*row.before);
+    TSettings settings;
+    fixture.dialogs.answers = {{true, row.name}, {true, row.folder}};
+    settings.logic.AddClicked();
+    EXPECT_EQ(fixture.dialogs.asked, (std::vector<TAsked>{kAskName, kAskFolder}));
+    EXPECT_EQ(fixture.ReadIni(), row.after);
+    EXPECT_EQ(settings.view.rows, row.rows);
+  }
+}
+
+TEST(SettingsFormLogic, CancellingTheNameChangesNothingAndDoesNotRefill) {
+  TLogicFixture fixture;
+  fixture.WriteIni(kTwoEntries);
+  TSettings settings;
+  settings.view.selected = 1;
+  fixture.WriteIni("[Changed]\r\n");
+  const int refills = settings.view.refills;
+  fixture.dialogs.answers = {{false, "typed"}};
+  settings.logic.AddClicked();
+  EXPECT_EQ(fixture.dialogs.asked, (std::vector<TAsked>{kAskName}));
+  EXPECT_EQ(fixture.ReadIni(), "[Changed]\r\n");
+  EXPECT_EQ(settings.view.refills, refills);
+  EXPECT_EQ(settings.view.selected, 1);
+}
+
+TEST(SettingsFormLogic, CancellingTheFolderWritesNothingButRefills) {
+  TLogicFixture fixture;
+  fixture.WriteIni(kTwoEntries);
+  TSettings settings;
+  fixture.WriteIni("[Changed]\r\n");
+  fixture.dialogs.answers = {{true, "Name"}, {false, ""}};
+  settings.logic.AddClicked();
+  EXPECT_EQ(fixture.dialogs.asked, (std::vector<TAsked>{kAskName, kAskFolder}));
+  EXPECT_EQ(fixture.ReadIni(), "[Changed]\r\n");
+  EXPECT_EQ(settings.view.rows, (TRows{{"Changed", ""}}));
+}
+
+TEST(SettingsFormLogic, ANameBeginningWithASemicolonIsRefused) {
+  TLogicFixture fixture;
+  fixture.WriteIni(kTwoEntries);
+  TSettings settings;
+  fixture.dialogs.answers = {{true, ";comment"}, {true, "/never"}};
+  settings.logic.AddClicked();
+  EXPECT_EQ(fixture.dialogs.asked,
+            (std::vector<TAsked>{kAskName, {"Critical", "Error", TSettingsFormLogic::CommentNameMessage(), "", 0}}));
+  EXPECT_EQ(fixture.ReadIni(), kTwoEntries);
+  EXPECT_EQ(settings.view.rows, (TRows{{"Logs", "/var/logs"}, {"Cache", "/var/cache"}}));
+}
+
+TEST(SettingsFormLogic, AStoreFailureIsReportedAndTheRowsStayAsTheyWere) {
+  TLogicFixture fixture;
+  fixture.WriteIni(kTwoEntries);
+  TSettings settings;
+  platform::FaultInjectingFileSystem faulty;
+  platform::ScopedFileSystem use(faulty);
+  faulty.FailOn(platform::FsCall::kReplaceFile);
+  const int refills = settings.view.refills;
+  fixture.dialogs.answers = {{true, "Name"}, {true, "/folder"}};
+  settings.logic.AddClicked();
+  ASSERT_EQ(fixture.dialogs.asked.size(), 3u);
+  EXPECT_EQ(fixture.dialogs.asked[2], (TAsked{"Critical", "Error", "Unable to create file \"" + fixture.IniPath() + "\"", "", 0}));
+  EXPECT_EQ(fixture.ReadIni(), kTwoEntries);
+  EXPECT_EQ(settings.view.refills, refills);
+  EXPECT_EQ(settings.view.rows.size(), 2u);
+}
+
+TEST(SettingsFormLogic, AnUnreadableFileIsReportedWhenTheWindowShows) {
+  TLogicFixture fixture;
+  fixture.WriteIni(kTwoEntries);
+  platform::FaultInjectingFileSystem faulty;
+  platform::ScopedFileSystem use(faulty);
+  faulty.FailOn(platform::FsCall::kReadWholeFile);
+  TSettings settings;
+  EXPECT_EQ(fixture.dialogs.asked,
+            (std::vector<TAsked>{{"Critical", "Error", "Unable to open file \"" + fixture.IniPath() + "\"", "", 0}}));
+  EXPECT_EQ(settings.view.rows, TRows());
+}
+
+TEST(SettingsFormLogic, RemoveTakesTheSelectedEntryAfterYes) {
+  TLogicFixture fixture;
+  fixture.WriteIni(kTwoEntries);
+  TSettings settings;
+  settings.view.selected = 0;
+  fixture.dialogs.answers = {{true, ""}};
+  settings.logic.RemoveClicked();
+  EXPECT_EQ(fixture.dialogs.asked, (std::vector<TAsked>{{"Confirm", "Confirm", "Remove Logs?", "", 0}}));
+  EXPECT_EQ(fixture.ReadIni(), "\r\n\r\n[Cache]\r\nPath=/var/cache\r\n");
+  EXPECT_EQ(settings.view.rows, (TRows{{"Cache", "/var/cache"}}));
+}
+
+TEST(SettingsFormLogic, RemoveAnsweredNoOnlyRefills) {
+  TLogicFixture fixture;
+  fixture.WriteIni(kTwoEntries);
+  TSettings settings;
+  settings.view.selected = 1;
+  fixture.WriteIni(kTwoEntries + "\r\n[Third]\r\n");
+  fixture.dialogs.answers = {{false, ""}};
+  settings.logic.RemoveClicked();
+  EXPECT_EQ(fixture.dialogs.asked, (std::vector<TAsked>{{"Confirm", "Confirm", "Remove Cache?", "", 0}}));
+  EXPECT_EQ(fixture.ReadIni(), kTwoEntries + "\r\n[Third]\r\n");
+  EXPECT_EQ(settings.view.rows.size(), 3u);
+}
+
+TEST(SettingsFormLogic, RemoveWithoutASelectionAsksNothingAndRefills) {
+  TLogicFixture fixture;
+  fixture.WriteIni(kTwoEntries);
+  TSettings settings;
+  fixture.WriteIni("[Only]\r\n");
+  settings.logic.RemoveClicked();
+  EXPECT_TRUE(fixture.dialogs.asked.empty());
+  EXPECT_EQ(fixture.ReadIni(), "[Only]\r\n");
+  EXPECT_EQ(settings.view.rows, (TRows{{"Only", ""}}));
+}
+
+TEST(SettingsFormLogic, RemoveFindsANameThatIsNotUtf8) {
+  TLogicFixture fixture;
+  fixture.WriteIni("[\xff\xfe" "Bad]\r\nPath=/x\r\n\r\n[Good]\r\nPath=/g\r\n");
+  TSettings settings;
+  ASSERT_EQ(settings.view.rows.size(), 2u);
+  settings.view.selected = 0;
+  fixture.dialogs.answers = {{true, ""}};
+  settings.logic.RemoveClicked();
+  EXPECT_EQ(fixture.dialogs.asked, (std::vector<TAsked>{{"Confirm", "Confirm", "Remove \xff\xfe" "Bad?", "", 0}}));
+  EXPECT_EQ(fixture.ReadIni(), "\r\n\r\n[Good]\r\nPath=/g\r\n");
+  EXPECT_EQ(settings.view.rows, (TRows{{"Good", "/g"}}));
+}
+
+}  // namespace
+}  // namespace brisko::ui::test

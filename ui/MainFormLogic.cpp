@@ -1,0 +1,255 @@
+#include "MainFormLogic.h"
+
+#include <exception>
+#include <utility>
+
+#include "BuiltinLocations.h"
+#include "ErrorGuard.h"
+
+namespace brisko::ui {
+namespace {
+
+// Pending events run at most this often during Analyze and Clean; more often only costs time.
+constexpr std::chrono::milliseconds kEventInterval{25};
+
+constexpr const char* kRestLabel = "Items";
+constexpr const char* kCurrentItem = "Current Item: ";
+constexpr const char* kWaitTitle = "PLEASE WAIT WHILE SEARCHING...";
+constexpr const char* kDoneTitle = "Brisko 2.0";
+
+}  // namespace
+
+TMainFormLogic::TMainFormLogic(IMainFormView& view) : view_(view), Cleaner(std::make_unique<TBriskoObject>()) {}
+
+TMainFormLogic::~TMainFormLogic() { Cleaner.reset(); }
+
+template <class Body>
+void TMainFormLogic::Event(Body&& body) {
+  Guarded(view_.Owner(), std::forward<Body>(body));
+}
+
+void TMainFormLogic::Shown() {
+  if (std::exchange(shown_, true)) return;
+  Event([this] { FormShow(); });
+}
+
+void TMainFormLogic::AnalyzeClicked() {
+  Event([this] { btnAnalyzeClick(); });
+}
+
+void TMainFormLogic::CleanClicked() {
+  Event([this] { btnCleanClick(); });
+}
+
+void TMainFormLogic::AboutClicked() {
+  Event([this] { btnAboutClick(); });
+}
+
+void TMainFormLogic::SettingsClicked() {
+  Event([this] { btnSettingsClick(); });
+}
+
+bool TMainFormLogic::QueryClose() {
+  if (running_ == TRun::kNone) return true;
+  // The run still works on the locations: stop it, and close when it has returned.
+  closeRequested_ = true;
+  Cleaner->RequestStop();
+  return false;
+}
+
+void TMainFormLogic::FormShow() { LoadJunkItems(); }
+
+void TMainFormLogic::OnJunkFound(const std::string& Path) {
+  currentPath_.assign(Path);
+  RunPendingEvents(std::exchange(firstFileOfRun_, false));
+}
+
+void TMainFormLogic::RunPendingEvents(bool now) {
+  const auto clock = std::chrono::steady_clock::now();
+  if (!now && lastEvents_ != std::chrono::steady_clock::time_point{} && clock - lastEvents_ < kEventInterval) return;
+  if (!currentPath_.empty()) view_.SetCurrentItemText(kCurrentItem + currentPath_);
+  view_.ProcessMessages();
+  lastEvents_ = std::chrono::steady_clock::now();
+}
+
+std::string TMainFormLogic::SizeLine(const TJunkItem& item) {
+  return item.Name + " " + std::to_string(item.SizeKB()) + " kb";
+}
+
+void TMainFormLogic::RunExclusively(TRun run, void (TMainFormLogic::*body)()) {
+  running_ = run;
+  firstFileOfRun_ = true;
+  currentPath_.clear();
+  std::exception_ptr error;
+  try {
+    (this->*body)();
+  } catch (...) {
+    error = std::current_exception();
+  }
+  running_ = TRun::kNone;
+  currentPath_.clear();
+  if (closeRequested_) {
+    view_.Close();  // the program ends: an error of the interrupted run no longer matters
+    return;
+  }
+  if (std::exchange(reloadPending_, false)) {
+    try {
+      LoadJunkItems();
+    } catch (...) {
+      if (!error) error = std::current_exception();
+    }
+  }
+  if (error) std::rethrow_exception(error);
+}
+
+void TMainFormLogic::btnAnalyzeClick() {
+  if (running_ != TRun::kNone) return;  // a run is walking the locations
+  RunExclusively(TRun::kAnalyze, &TMainFormLogic::AnalyzeAll);
+}
+
+void TMainFormLogic::AnalyzeAll() {
+  try {
+    view_.SetAnalyzeEnabled(false);
+    view_.SetCleanEnabled(false);
+    view_.SetMarquee(true);
+    view_.ClearLines();
+    view_.SetTitle(kWaitTitle);
+    RunPendingEvents(true);
+    Cleaner->SetOnJunkFound([this](const std::string& path) { OnJunkFound(path); });
+    Cleaner->ProcessMessages = [this] { RunPendingEvents(false); };
+    Cleaner->Analyze();
+    view_.SetTitle(kDoneTitle);
+    const TJunkItemList& items = Cleaner->Items();
+    std::vector<std::string> reasons;
+    for (int i = 0; i < items.Count(); ++i) {
+      view_.AddLine(SizeLine(items[i]));
+      view_.SetLineChecked(view_.LineCount() - 1, true);
+      reasons.push_back(items[i].SkipReason());
+    }
+    ShowSkipped(reasons);
+    view_.SetCleanEnabled(true);
+  } catch (...) {
+    RestoreAfterAnalyze();
+    throw;
+  }
+  RestoreAfterAnalyze();
+}
+
+void TMainFormLogic::RestoreAfterAnalyze() {
+  view_.SetAnalyzeEnabled(true);
+  view_.SetMarquee(false);
+  view_.SetCurrentItemText(kRestLabel);
+}
+
+void TMainFormLogic::btnCleanClick() {
+  if (running_ != TRun::kNone) return;  // a run is walking the locations
+  RunExclusively(TRun::kClean, &TMainFormLogic::CleanTicked);
+}
+
+void TMainFormLogic::CleanTicked() {
+  const TJunkItemList& items = Cleaner->Items();
+  const int count = items.Count();
+  std::vector<std::string> reasons;
+  for (int i = 0; i < count && !closeRequested_; ++i) {
+    TJunkItem& item = items[i];
+    if (view_.LineChecked(i)) {
+      try {
+        // Why Clean itself left the folder alone (it had changed since Analyze), else why the new
+        // measurement did; a reason that Clean only carried over from the last Analyze is old news.
+        const std::string analysed = item.SkipReason();
+        item.Clean();
+        reasons.push_back(item.SkipReason() != analysed ? item.SkipReason() : std::string());
+        if (!closeRequested_) item.Analyze();
+        if (reasons.back().empty()) reasons.back() = item.SkipReason();
+      } catch (...) {
+        // A location that fails is left as it is; the others are still cleaned.
+        if (reasons.size() <= static_cast<std::size_t>(i)) reasons.push_back(item.SkipReason());
+      }
+    } else {
+      reasons.push_back(item.SkipReason());
+    }
+    view_.SetLineText(i, SizeLine(item));
+  }
+  if (!closeRequested_) ShowSkipped(reasons);
+  view_.SetCleanEnabled(false);
+  view_.SetCurrentItemText(kRestLabel);
+}
+
+std::string TMainFormLogic::SkippedSummary(const std::vector<std::string>& reasons) {
+  std::size_t skipped = 0;
+  std::string why;
+  for (const std::string& reason : reasons) {
+    if (reason.empty()) continue;
+    why += (skipped++ == 0 ? "" : "; ") + reason;
+  }
+  if (skipped == 0) return {};
+  return std::to_string(skipped) + (skipped == 1 ? " location skipped: " : " locations skipped: ") + why;
+}
+
+void TMainFormLogic::ShowSkipped(const std::vector<std::string>& reasons) {
+  const TJunkItemList& items = Cleaner->Items();
+  for (int i = 0; i < items.Count() && i < view_.LineCount(); ++i) {
+    const std::string& reason = static_cast<std::size_t>(i) < reasons.size() ? reasons[static_cast<std::size_t>(i)] : "";
+    view_.SetLineTip(i, reason.empty() ? items[i].Path() : reason);
+  }
+  view_.SetStatusText(SkippedSummary(reasons));
+}
+
+std::string TMainFormLogic::AboutText() {
+  const std::string rule(27, '=');
+  return "Brisko 2.0\r\n" + rule + "\r\n 1.Click \"Analyze\"\r\n 2. Wait...\r\n 2. Click \"Clean\"\r\n" + rule;
+}
+
+void TMainFormLogic::btnAboutClick() { Dialogs().Information(view_.Owner(), kAboutTitle, AboutText(), kAboutIconSize); }
+
+void TMainFormLogic::btnSettingsClick() {
+  view_.ShowSettings();
+  if (running_ != TRun::kNone)
+    reloadPending_ = true;  // the run still walks the locations: rebuild when it has ended
+  else
+    LoadJunkItems();
+}
+
+void TMainFormLogic::LoadJunkItems() {
+  try {
+    Cleaner->LoadCustomPaths(IniFileName());
+    AppendBuiltinJunkItems(*Cleaner);
+  } catch (...) {
+    // The old locations are gone already; show what the scanner holds, so that no line stands
+    // for a location that no longer exists.
+    FillWithNames();
+    throw;
+  }
+  FillWithNames();
+}
+
+void TMainFormLogic::FillWithNames() {
+  const TJunkItemList& items = Cleaner->Items();
+  itemIcons_.clear();
+  view_.ClearLines();
+  for (int i = 0; i < items.Count(); ++i) {
+    itemIcons_.push_back(IconPicture(items[i].Icon()));
+    view_.AddLine(items[i].Name);
+    view_.SetLineTip(i, items[i].Path());
+  }
+  // What the last run skipped no longer matches the new locations.
+  view_.SetStatusText("");
+}
+
+std::vector<TDrawStep> TMainFormLogic::chkJunkItemsDrawItem(int Index, const TRect& ARect, std::string_view text,
+                                                            bool ticked, TOwnerDrawState State, int dpi) const {
+  TRowToPaint row;
+  row.index = Index;
+  row.rect = ARect;
+  row.text = text;
+  row.ticked = ticked;
+  row.selected = State.selected;
+  row.focused = State.focused;
+  row.icon = Index >= 0 && static_cast<std::size_t>(Index) < itemIcons_.size()
+                 ? &itemIcons_[static_cast<std::size_t>(Index)]
+                 : nullptr;
+  row.dpi = dpi;
+  return PaintJunkRow(row);
+}
+
+}  // namespace brisko::ui

@@ -1,0 +1,149 @@
+// The main window's behaviour, without any GUI library: the commands Analyze, Clean, About and
+// Settings in their order, what each enables and shows, the line-to-location rule, and what may
+// happen while a run is going on. A face (Qt, Win32) owns the controls, implements
+// IMainFormView for them, and hands its events to a TMainFormLogic.
+//
+// The logic owns the scanner. Line i of the list always belongs to location i of the scanner.
+// Analyze and Clean run inside their click handlers and let the face's pending events run now and
+// then, so the window stays usable while they work; meanwhile nothing may rebuild the list or
+// start another run: a second Analyze or Clean is ignored, a settings window closed in the middle
+// rebuilds the list once the run has ended, and closing the window stops the run and closes when
+// it has unwound.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "BriskoUtils.h"
+#include "Dialogs.h"
+#include "JunkRowPainting.h"
+
+namespace brisko::ui {
+
+// What the logic needs of the main window's controls. Texts are UTF-8.
+class IMainFormView {
+ public:
+  virtual ~IMainFormView() = default;
+
+  // The window as the dialogs layer takes it, for boxes shown over it.
+  virtual TDialogOwner Owner() = 0;
+
+  virtual void SetTitle(const std::string& text) = 0;
+  // lblCurrentItem.
+  virtual void SetCurrentItemText(const std::string& text) = 0;
+  // StatusBar1: one line of text across the status bar.
+  virtual void SetStatusText(const std::string& text) = 0;
+  virtual void SetAnalyzeEnabled(bool enabled) = 0;
+  virtual void SetCleanEnabled(bool enabled) = 0;
+  // ProgressBar1: a moving marquee while true; the normal bar, range 0 to 100 at 0, when false.
+  virtual void SetMarquee(bool marquee) = 0;
+
+  // chkJunkItems: lines of text, each with a tick and a tooltip of its own.
+  virtual int LineCount() const = 0;
+  virtual void ClearLines() = 0;
+  // Appends a line, unticked, without a tooltip.
+  virtual void AddLine(const std::string& text) = 0;
+  // Replaces a line's text; its tick and its tooltip stay.
+  virtual void SetLineText(int line, const std::string& text) = 0;
+  // The text shown when the pointer rests on a line; empty for none.
+  virtual void SetLineTip(int line, const std::string& text) = 0;
+  // False for a line that does not exist.
+  virtual bool LineChecked(int line) const = 0;
+  virtual void SetLineChecked(int line, bool checked) = 0;
+
+  // Lets the window system's pending events run (painting, input), then returns.
+  virtual void ProcessMessages() = 0;
+  // Shows the settings window modally; returns once it has closed.
+  virtual void ShowSettings() = 0;
+  // Closes the window for good: the program ends. Called once a run that was asked to stop for
+  // closing has unwound.
+  virtual void Close() = 0;
+};
+
+class TMainFormLogic {
+ public:
+  // FormCreate: creates the scanner, whose list stays empty until the window is first shown.
+  explicit TMainFormLogic(IMainFormView& view);
+  // FormDestroy: frees the scanner and every location.
+  ~TMainFormLogic();
+  TMainFormLogic(const TMainFormLogic&) = delete;
+  TMainFormLogic& operator=(const TMainFormLogic&) = delete;
+
+  // The face's events. Each runs its handler; an error that ends one is shown in the error box.
+  // The first showing of the window rebuilds the list; later ones do nothing.
+  void Shown();
+  void AnalyzeClicked();
+  void CleanClicked();
+  void AboutClicked();
+  void SettingsClicked();
+  // The user asks to close the window. True: close it now. False while Analyze or Clean runs:
+  // the run is asked to stop, and the view's Close follows once it has unwound.
+  bool QueryClose();
+
+  // The steps that paint row `Index` (chkJunkItemsDrawItem): `ARect` is the row in the list's
+  // client pixels, `text` and `ticked` the line's, `dpi` the list's resolution.
+  std::vector<TDrawStep> chkJunkItemsDrawItem(int Index, const TRect& ARect, std::string_view text, bool ticked,
+                                              TOwnerDrawState State, int dpi = 96) const;
+
+  // The scanner, for reading only.
+  const TBriskoObject& Scanner() const { return *Cleaner; }
+  // True while Analyze or Clean runs.
+  bool Running() const { return running_ != TRun::kNone; }
+
+  // The size line of a location: its name, one space, its size in kilobytes, then " kb".
+  static std::string SizeLine(const TJunkItem& item);
+  // The About box's text: six lines joined by CR LF.
+  static std::string AboutText();
+  // The status bar's sentence after Analyze and Clean: how many locations were left alone, and
+  // why ("1 location skipped: /tmp/x can be changed by another user"); empty when none was.
+  // `reasons` holds one entry per location, empty for those that were not skipped.
+  static std::string SkippedSummary(const std::vector<std::string>& reasons);
+  // The About box's title, and the size of the program's icon in it.
+  static constexpr const char* kAboutTitle = "Information";
+  static constexpr int kAboutIconSize = 32;
+
+ private:
+  enum class TRun { kNone, kAnalyze, kClean };
+
+  void FormShow();
+  void OnJunkFound(const std::string& Path);
+  void btnAnalyzeClick();
+  void btnCleanClick();
+  void btnAboutClick();
+  void btnSettingsClick();
+  void LoadJunkItems();
+
+  // Refills the list with the locations' names, none ticked, and makes their icons' pictures.
+  void FillWithNames();
+  // Gives line i the tooltip of location i (why it was left alone, else its folder) and the status
+  // bar the sentence that sums up the skipped locations.
+  void ShowSkipped(const std::vector<std::string>& reasons);
+  void AnalyzeAll();
+  void CleanTicked();
+  void RestoreAfterAnalyze();
+  // Runs `body` as the one running operation, then closes the window or rebuilds the list if that
+  // was asked for meanwhile. An error from `body` passes on unless the window is closing.
+  void RunExclusively(TRun run, void (TMainFormLogic::*body)());
+  // Lets pending events run, unless they ran less than an interval ago and `now` is false.
+  void RunPendingEvents(bool now);
+  template <class Body>
+  void Event(Body&& body);
+
+  IMainFormView& view_;
+  std::unique_ptr<TBriskoObject> Cleaner;
+  // The icon of location i, its black pixels transparent; made when the list is filled.
+  std::vector<platform::Image> itemIcons_;
+
+  TRun running_ = TRun::kNone;
+  bool reloadPending_ = false;
+  bool closeRequested_ = false;
+  bool shown_ = false;
+  bool firstFileOfRun_ = false;
+  std::string currentPath_;
+  std::chrono::steady_clock::time_point lastEvents_{};
+};
+
+}  // namespace brisko::ui

@@ -1,0 +1,69 @@
+#include "SettingsFormLogic.h"
+
+#include "BriskoUtils.h"
+#include "ErrorGuard.h"
+#include "IniStore.h"
+
+namespace brisko::ui {
+
+TSettingsFormLogic::TSettingsFormLogic(ISettingsFormView& view) : view_(view) { FormCreate(); }
+
+void TSettingsFormLogic::Shown() {
+  Guarded(view_.Owner(), [this] { FormShow(); });
+}
+
+void TSettingsFormLogic::AddClicked() {
+  Guarded(view_.Owner(), [this] { btnAddClick(); });
+}
+
+void TSettingsFormLogic::RemoveClicked() {
+  Guarded(view_.Owner(), [this] { btnRemoveClick(); });
+}
+
+std::string TSettingsFormLogic::CommentNameMessage() {
+  return "A name cannot begin with \";\": the settings file would take it for a comment.";
+}
+
+void TSettingsFormLogic::FormCreate() {}
+
+void TSettingsFormLogic::FormShow() { LoadPaths(); }
+
+void TSettingsFormLogic::LoadPaths() {
+  view_.ClearRows();
+  rowNames_.clear();
+  TIniStore store(IniFileName());
+  std::vector<std::string> names;
+  store.ReadSectionNames(names);
+  for (const std::string& name : names) {
+    view_.AddRow(name, store.ReadValue(name, "Path", ""));
+    rowNames_.push_back(name);
+  }
+}
+
+void TSettingsFormLogic::btnAddClick() {
+  TTextAnswer name = Dialogs().InputText(view_.Owner(), kNameTitle, kNamePrompt, "");
+  if (!name.ok) return;
+  if (name.text.starts_with(';')) {
+    // The file would read such a section as a comment: the entry could never be listed or removed.
+    Dialogs().Critical(view_.Owner(), CommentNameMessage());
+    LoadPaths();
+    return;
+  }
+  TFolderAnswer folder = Dialogs().ChooseFolder(view_.Owner(), kFolderTitle, "");
+  if (folder.ok) {
+    TIniStore store(IniFileName());
+    store.WriteValue(name.text, "Path", folder.path);
+  }
+  LoadPaths();
+}
+
+void TSettingsFormLogic::btnRemoveClick() {
+  const int selected = view_.SelectedRow();
+  if (selected >= 0 && static_cast<std::size_t>(selected) < rowNames_.size()) {
+    const std::string name = rowNames_[static_cast<std::size_t>(selected)];
+    if (Dialogs().Confirm(view_.Owner(), kConfirmTitle, "Remove " + name + "?")) RemoveEntry(IniFileName(), name);
+  }
+  LoadPaths();
+}
+
+}  // namespace brisko::ui

@@ -1,0 +1,59 @@
+// The settings window's behaviour, without any GUI library: the custom clean paths of the
+// settings file, one row each (name and folder), with Add and Remove through the dialogs layer.
+// Every change is written to the file before its handler returns; the logic keeps nothing but the
+// names of the rows it shows. A face (Qt, Win32) owns the controls, implements ISettingsFormView
+// and hands its events to a TSettingsFormLogic.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Dialogs.h"
+
+namespace brisko::ui {
+
+// What the logic needs of the settings window's controls. Texts are UTF-8.
+class ISettingsFormView {
+ public:
+  virtual ~ISettingsFormView() = default;
+
+  // The window as the dialogs layer takes it, for boxes shown over it.
+  virtual TDialogOwner Owner() = 0;
+  // lvCustomCleanPaths: rows of a name and a folder; at most one row selected.
+  virtual void ClearRows() = 0;
+  // Appends a row. `name` is the entry's name as the file holds it, which need not be valid UTF-8.
+  virtual void AddRow(const std::string& name, const std::string& folder) = 0;
+  // The selected row; -1 when none is.
+  virtual int SelectedRow() const = 0;
+};
+
+class TSettingsFormLogic {
+ public:
+  explicit TSettingsFormLogic(ISettingsFormView& view);
+
+  // The face's events. Each runs its handler; an error that ends one is shown in the error box.
+  void Shown();
+  void AddClicked();
+  void RemoveClicked();
+
+  // The error box's text when a new entry's name begins with ";".
+  static std::string CommentNameMessage();
+
+  static constexpr const char* kNameTitle = "Enter Name";
+  static constexpr const char* kNamePrompt = "Type anything as name for new clean path";
+  static constexpr const char* kFolderTitle = "Select custom clean path";
+  static constexpr const char* kConfirmTitle = "Confirm";
+
+ private:
+  void FormCreate();
+  void FormShow();
+  void btnAddClick();
+  void btnRemoveClick();
+  void LoadPaths();
+
+  ISettingsFormView& view_;
+  // The name of row i as the settings file holds it.
+  std::vector<std::string> rowNames_;
+};
+
+}  // namespace brisko::ui

@@ -1,0 +1,82 @@
+// The main window's Qt face: the controls of the layout and their events, handed to the shared
+// TMainFormLogic, which owns the scanner and decides what every command does (MainFormLogic.h).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <QImage>
+#include <QWidget>
+
+#include "BriskoUtils.h"
+#include "CheckListBox.h"
+#include "ImageList.h"
+#include "MainFormLogic.h"
+
+namespace Ui {
+class MainForm;
+}
+
+class TMainForm : public QWidget, private brisko::ui::IMainFormView {
+  Q_OBJECT
+
+ public:
+  // Stores itself in MainForm first, then builds the layout and runs FormCreate.
+  explicit TMainForm(QWidget* parent = nullptr);
+  // Runs FormDestroy, which frees the scanner and every location.
+  ~TMainForm() override;
+
+  // Four 16 x 16 pictures: 0 the empty check box, 1 the ticked one, 2 the add and 3 the remove
+  // picture of the settings window's toolbar.
+  std::unique_ptr<brisko::ui::TImageList> ilImages;
+
+  // The scanner, for reading only (tests look at what it holds).
+  const brisko::TBriskoObject& Scanner() const { return logic_->Scanner(); }
+  // True while Analyze or Clean runs.
+  bool Running() const { return logic_->Running(); }
+
+  // The size line of a location: its name, one space, its size in kilobytes, then " kb".
+  static QString SizeLine(const brisko::TJunkItem& item);
+  // The About box's text: six lines joined by CR LF.
+  static QString AboutText();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void FormCreate();
+  void ConnectHandlers();
+  void chkJunkItemsDrawItem(brisko::ui::TCheckListBox& Control, int Index, const QRect& ARect,
+                            brisko::ui::TOwnerDrawState State, QPainter& canvas);
+
+  // IMainFormView
+  brisko::ui::TDialogOwner Owner() override;
+  void SetTitle(const std::string& text) override;
+  void SetCurrentItemText(const std::string& text) override;
+  void SetStatusText(const std::string& text) override;
+  void SetAnalyzeEnabled(bool enabled) override;
+  void SetCleanEnabled(bool enabled) override;
+  void SetMarquee(bool marquee) override;
+  int LineCount() const override;
+  void ClearLines() override;
+  void AddLine(const std::string& text) override;
+  void SetLineText(int line, const std::string& text) override;
+  void SetLineTip(int line, const std::string& text) override;
+  bool LineChecked(int line) const override;
+  void SetLineChecked(int line, bool checked) override;
+  void ProcessMessages() override;
+  void ShowSettings() override;
+  void Close() override;
+
+  std::unique_ptr<Ui::MainForm> ui;
+  std::unique_ptr<brisko::ui::TMainFormLogic> logic_;
+};
+
+// The one main window, set as soon as its construction begins; nullptr when there is none.
+extern TMainForm* MainForm;
+
+// The check glyphs: copies of images 1 (ticked) and 0 (empty) of the main window's image list,
+// made when the first main window is created and kept until the program ends.
+extern QImage bmpChecked;
+extern QImage bmpUnchecked;
