@@ -578,8 +578,9 @@ bool TJunkItem::RemoveTree(FolderHandle parent, const char* name) {
   const TRuleJudge* judge = run_->Judge();
   if (judge && !judge->FolderNameAllowed(name)) return false;
   // Most folders are empty by now (their files went first): one call removes them, without
-  // opening and listing them.
-  if (Fs().RemoveEmptyFolder(parent, name)) return true;
+  // opening and listing them. Rules that judge folders by their owner see each one opened first.
+  const bool judged = judge && judge->JudgesFolders();
+  if (!judged && Fs().RemoveEmptyFolder(parent, name)) return true;
   FolderChain chain(parent);
   if (!chain.Push(name)) return LeafMayGo(parent, name) && RemoveLeaf(parent, name);
   if (!MayEnter(chain.Top())) return false;
@@ -612,7 +613,7 @@ bool TJunkItem::RemoveTree(FolderHandle parent, const char* name) {
         continue;
       }
       Tick();
-      if (Fs().RemoveEmptyFolder(chain.Top(), entry)) continue;
+      if (!judged && Fs().RemoveEmptyFolder(chain.Top(), entry)) continue;
     }
     if (realFolder && chain.Push(entry)) {
       if (!MayEnter(chain.Top())) {

@@ -162,18 +162,7 @@ void AppendBuiltinJunkItems(TBriskoObject& scanner) {
 #ifdef _WIN32
   AppendWindowsJunkItems(scanner);
 #else
-  // Until the window shows the native locations, the list keeps the Windows names on every system.
-  const std::string profile = Fs().GetEnv("UserProfile");
-  auto add = [&](const char* name, const std::string& path, const char* filter) {
-    auto item = Make(name, path);
-    item->Filter = filter;
-    item->SetIconSource(kBuiltinIconSource);
-    scanner.Items().Add(std::move(item));
-  };
-  add("Recent", Under(profile, std::string{kD} + "Recent" + kD), "");
-  add("Temporary Internet Files",
-      Under(profile, std::string{kD} + "Local Settings" + kD + "Temporary Internet Files" + kD), "");
-  add("Windows Temp Folders", Under(Fs().GetEnv("WINDIR"), std::string{kD}), "Temp");
+  AppendLinuxJunkItems(scanner);
 #endif
 }
 

@@ -1,6 +1,7 @@
-// A FileSystem that passes every call to another one (the native one by default): the base of
-// file systems that watch, disturb or fail chosen calls, installed for a scope with
-// ScopedFileSystem. Tests use them to put faults and races where a real disk would not.
+// A FileSystem that passes every call to another one (by default the one installed when it is made,
+// so that file systems installed one over the other each add their own part): the base of file
+// systems that watch, disturb or fail chosen calls, installed for a scope with ScopedFileSystem.
+// Tests use them to put faults and races where a real disk would not.
 #pragma once
 
 #include "platform/FileSystem.h"
@@ -9,7 +10,7 @@ namespace brisko::platform {
 
 class ForwardingFileSystem : public FileSystem {
  public:
-  explicit ForwardingFileSystem(FileSystem& inner = NativeFileSystem()) : inner_(inner) {}
+  explicit ForwardingFileSystem(FileSystem& inner = Fs()) : inner_(inner) {}
 
   FolderHandle OpenFolder(const std::string& path) override { return inner_.OpenFolder(path); }
   FolderHandle OpenTrustedFolder(const std::string& path, std::string& changeable) override {

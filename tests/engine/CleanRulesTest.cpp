@@ -185,8 +185,10 @@ TEST(CleanRules, AnotherUsersFilesAndFoldersAreNeitherListedNorEntered) {
   TempDir dir;
   for (const char* name : {"mine", "theirs", "their-folder/mine", "my-folder/theirs", "my-folder/mine"})
     WriteFile(dir / name, 1024);
+  MakeFolder(dir / "my-folder/their-empty-folder");
   test::TRuleSystem system;
-  system.othersOwn = {IdentityOf(dir / "theirs"), IdentityOf(dir / "their-folder"), IdentityOf(dir / "my-folder/theirs")};
+  system.othersOwn = {IdentityOf(dir / "theirs"), IdentityOf(dir / "their-folder"), IdentityOf(dir / "my-folder/theirs"),
+                      IdentityOf(dir / "my-folder/their-empty-folder")};
   ScopedFileSystem use(system);
   Recorded r(dir.Path());
   r.item.Rules.OwnerOnly = true;
@@ -195,7 +197,7 @@ TEST(CleanRules, AnotherUsersFilesAndFoldersAreNeitherListedNorEntered) {
   EXPECT_EQ(r.item.Folders().ToVector(), std::vector<std::string>{dir / "my-folder"});
   r.item.Clean();
   EXPECT_EQ(Keys(Snapshot(dir.Path())),
-            (std::vector<std::string>{"my-folder", "my-folder/theirs", "their-folder",
+            (std::vector<std::string>{"my-folder", "my-folder/their-empty-folder", "my-folder/theirs", "their-folder",
                                       "their-folder/mine", "theirs"}));
 }
 

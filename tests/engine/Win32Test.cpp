@@ -578,6 +578,8 @@ TEST(Win32, FactsOfEntriesAndRunningPrograms) {
   std::optional<platform::EntryFacts> file = Fs().Facts(folder.Get(), "file");
   ASSERT_TRUE(file);
   EXPECT_EQ(file->kind, platform::EntryKind::kFile);
+  EXPECT_TRUE(file->ownedByInvokingUser);
+  EXPECT_TRUE(Fs().Facts(folder.Get(), "")->ownedByInvokingUser) << "read through a second handle";
   EXPECT_LE(std::abs(file->lastUsed - Fs().CurrentTime()), 120) << "made just now";
   EXPECT_EQ(Fs().Facts(folder.Get(), "folder")->kind, platform::EntryKind::kFolder);
   EXPECT_EQ(Fs().Facts(folder.Get(), "none")->kind, platform::EntryKind::kNone);

@@ -137,6 +137,16 @@ void TFakeMainView::ShowSettings() {
   if (whileSettingsShown) whileSettingsShown();
 }
 
+bool TFakeMainView::ThemeIcon(const std::vector<std::string>& names, platform::Image& out) {
+  for (const std::string& name : names) {
+    auto found = themeIcons.find(name);
+    if (found == themeIcons.end()) continue;
+    out = found->second;
+    return true;
+  }
+  return false;
+}
+
 void TFakeMainView::Close() {
   closed = true;
   log.push_back("close");
@@ -150,11 +160,7 @@ void TFakeSettingsView::ClearRows() {
 
 void TFakeSettingsView::AddRow(const std::string& name, const std::string& folder) { rows.push_back({name, folder}); }
 
-TLogicFixture::TLogicFixture() : env_({{"UserProfile", dir / "profile"}, {"WINDIR", dir / "windows"}}) {
-  brisko::test::MakeFolder(dir / "profile");
-  brisko::test::MakeFolder(dir / "windows");
-  InitializeIniFileName(dir / "brisko");
-}
+TLogicFixture::TLogicFixture() : builtins_(dir.Path()) { InitializeIniFileName(dir / "brisko"); }
 
 TLogicFixture::~TLogicFixture() { FinalizeIniFileName(); }
 

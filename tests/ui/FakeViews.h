@@ -6,10 +6,12 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "BuiltinFolders.h"
 #include "Dialogs.h"
 #include "MainFormLogic.h"
 #include "SettingsFormLogic.h"
@@ -89,6 +91,8 @@ class TFakeMainView final : public IMainFormView {
   std::deque<std::function<void()>> atEvents;
   // The user's moves while the settings window is shown.
   std::function<void()> whileSettingsShown;
+  // The pictures of the desktop's icon theme, by name.
+  std::map<std::string, platform::Image> themeIcons;
 
   std::vector<std::string> Texts() const;
   std::vector<bool> Ticks() const;
@@ -107,6 +111,7 @@ class TFakeMainView final : public IMainFormView {
   void SetLineTip(int line, const std::string& text) override;
   bool LineChecked(int line) const override;
   void SetLineChecked(int line, bool checked) override;
+  bool ThemeIcon(const std::vector<std::string>& names, platform::Image& out) override;
   void ProcessMessages() override;
   void ShowSettings() override;
   void Close() override;
@@ -132,8 +137,8 @@ class TFakeSettingsView final : public ISettingsFormView {
   int SelectedRow() const override { return selected; }
 };
 
-// A temporary folder holding the settings file (IniFileName points there), a user profile
-// ("UserProfile") and a Windows folder ("WINDIR"); every dialog goes to `dialogs` meanwhile.
+// A temporary folder holding the settings file (IniFileName points there) and the folders of the
+// built-in locations (TBuiltinFolders); every dialog goes to `dialogs` meanwhile.
 class TLogicFixture {
  public:
   TLogicFixture();
@@ -153,7 +158,7 @@ class TLogicFixture {
   std::optional<std::string> ReadIni() const;
 
  private:
-  brisko::test::ScopedEnv env_;
+  brisko::test::TBuiltinFolders builtins_;
 };
 
 }  // namespace brisko::ui::test

@@ -20,12 +20,12 @@ const QRgb kOdd = qRgb(255, 255, 255);
 
 QRgb Stripe(int row) { return row % 2 == 0 ? kEven : kOdd; }
 
-// Rows: 0 "Windows Update", 1 "windows update", then the three built-in locations.
+// Rows: 0 "Windows Update", 1 "windows update", then the four built-in locations.
 void StartWithRows(TUiFixture& fixture) {
   fixture.MakeFolder("wu");
   fixture.WriteIni("[Windows Update]\r\nPath=" + QFile::encodeName(fixture.Root()) + "/wu\r\n\r\n[windows update]\r\nPath=" +
                    QFile::encodeName(fixture.Root()) + "/wu\r\n");
-  fixture.WriteFile("profile/Recent/a.lnk", 100);
+  fixture.WriteFile(TUiFixture::Junk(0, "a.lnk"), 100);
   fixture.StartProgram();
 }
 
@@ -190,6 +190,32 @@ class JunkListTest : public QObject {
       if (icon.IsTransparent(0, 0)) QCOMPARE(image.pixel(32, top), Stripe(row.row));
       QCOMPARE(image.pixel(66, top + 16), Stripe(row.row));
     }
+  }
+
+  // A built-in location shows the icon of what it cleans where the desktop's theme has one: the
+  // first of the names it gives that the theme holds, blended over the row by its alpha.
+  void builtInLocationShowsItsThemeIcon() {
+    TUiFixture fixture;
+    QImage picture(32, 32, QImage::Format_ARGB32);
+    picture.fill(qRgba(0, 0, 255, 255));
+    for (int x = 0; x < 32; ++x) picture.setPixel(x, 0, qRgba(0, 0, 0, 0));  // a clear top row
+    fixture.StartProgram();  // without the icon: the program's own
+    const brisko::TJunkItemList& items = fixture.Main().Scanner().Items();
+    QVERIFY(items.Count() > 0);
+    const std::vector<std::string>& names = items[0].IconNames;
+    QVERIFY(!names.empty());
+    QImage before = Grab(fixture.List());
+    QVERIFY(before.pixel(49, Top(fixture.List(), 0) + 16) != qRgb(0, 0, 255));
+    fixture.DestroyWindows();
+
+    fixture.AddThemeIcon(QString::fromStdString(names.back()), picture);
+    fixture.StartProgram();
+    TCheckListBox& list = fixture.List();
+    QImage image = Grab(list);
+    const int top = Top(list, 0);
+    QCOMPARE(image.pixel(49, top + 16), qRgb(0, 0, 255));
+    QCOMPARE(image.pixel(49, top), Stripe(0));  // the icon's clear pixels let the row show
+    QCOMPARE(image.pixel(66, top + 16), Stripe(0));
   }
 
   void mousePressInTheTickSquareTogglesTheRow_data() {
