@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "PngDecoder.h"
+#include "PngImage.h"
 
 namespace brisko {
 namespace {

@@ -14,6 +14,9 @@ constexpr std::string_view kUnableToOpen = "Unable to open file";
 constexpr std::string_view kUnableToCreate = "Unable to create file";
 constexpr std::string_view kCouldNotCreateDirectory = "Could not create directory";
 constexpr std::string_view kLineBreaksRefused = "Line breaks cannot be stored in file";
+constexpr const char* kNoSettingsFile =
+    "Settings cannot be saved: Brisko could not find its own program file, which tells where the settings file "
+    "belongs.";
 
 // A settings file is a few kilobytes; anything this large is refused rather than read into memory.
 constexpr std::size_t kFileLimit = 64u << 20;
@@ -28,8 +31,16 @@ constexpr std::size_t kFileLimit = 64u << 20;
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
+// An empty file name stands for a settings file that has no place: nothing is read from it, and
+// nothing is written anywhere in its stead (a relative ".ini" would land in the working folder).
+[[noreturn]] void FailWithoutPlace() { throw EIniStoreError(kNoSettingsFile); }
+
 // The whole file. A missing file or a folder reads as no bytes unless the file must exist.
 std::string ReadSettings(const std::string& fileName, bool mustExist) {
+  if (fileName.empty()) {
+    if (mustExist) FailWithoutPlace();
+    return {};
+  }
   std::string bytes;
   switch (Fs().ReadWholeFile(fileName, bytes, kFileLimit)) {
     case platform::ReadResult::kRead:
@@ -48,6 +59,7 @@ std::string ReadSettings(const std::string& fileName, bool mustExist) {
 // Replaces the file with `bytes` in one step, through a temporary file beside it, so that a
 // failure at any point leaves the old file as it was.
 void ReplaceWhole(const std::string& fileName, std::string_view bytes) {
+  if (fileName.empty()) FailWithoutPlace();
   platform::FileSystem& fs = Fs();
   std::string folder = platform::FolderOfPath(fileName);
   if (!folder.empty() && !fs.CreateFolders(folder)) Fail(kCouldNotCreateDirectory, folder);

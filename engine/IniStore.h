@@ -10,6 +10,9 @@
 //   "Unable to open file "<file>""          the file exists but cannot be read;
 //   "Unable to create file "<file>""        the file, or its temporary copy, cannot be written;
 //   "Could not create directory "<folder>"" the file's missing folder cannot be created.
+// An empty file name means that the settings file has no place (the program's own path is
+// unknown): it reads as a missing file, and every write throws EIniStoreError
+// "Settings cannot be saved: ..." without writing anything anywhere.
 //
 // Every write replaces the file in one step: the new text goes to a temporary file in the same
 // folder, is flushed to the disk and renamed over the old file, which keeps its permissions. On

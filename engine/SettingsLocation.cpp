@@ -55,8 +55,10 @@ TSettingsPlaceFacts SettingsPlaceFactsFor(const std::string& executablePath) {
 std::string SettingsFileOfRunningProgram() {
   std::string executable = platform::Fs().ExecutablePath();
 #ifdef _WIN32
+  if (executable.empty()) return {};
   return IniFileNameFor(executable);
 #else
+  if (!IsAbsolute(executable)) return {};
   return SettingsFileFor(executable, SettingsPlaceFactsFor(executable));
 #endif
 }

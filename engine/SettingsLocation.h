@@ -35,7 +35,9 @@ std::string SettingsFileFor(const std::string& executablePath, const TSettingsPl
 TSettingsPlaceFacts SettingsPlaceFactsFor(const std::string& executablePath);
 
 // The settings file of the running program: on Windows always beside the executable; elsewhere
-// SettingsFileFor with the facts asked of the installed file system.
+// SettingsFileFor with the facts asked of the installed file system. Empty when the system cannot
+// tell where the executable is (or names no absolute path): then there is no settings file, which
+// the store reads as empty and refuses to write (TIniStore).
 std::string SettingsFileOfRunningProgram();
 
 }  // namespace brisko

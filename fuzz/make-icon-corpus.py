@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of the icon fuzzer (fuzz/corpus/icon/): small .ico files with bitmaps of
-every depth and with PNG images (stored, fixed and dynamic Huffman), and minimal PE32 and PE32+
-executables with a group icon. Run from anywhere; it rewrites the folder's files."""
+every depth and with PNG images (stored, fixed and dynamic Huffman; bit depths 1 to 16, interlaced,
+with ancillary chunks), and minimal PE32 and PE32+ executables with a group icon. Run from
+anywhere; it rewrites the folder's files."""
 import os
 import struct
 import zlib
@@ -59,8 +60,9 @@ def chunk(kind, data):
     return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
 
 
-def png(width, height, colour_type, compressed, palette=b"", trns=b""):
-    out = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0))
+def png(width, height, colour_type, compressed, palette=b"", trns=b"", depth=8, interlace=0, extra=b""):
+    header = struct.pack(">IIBBBBB", width, height, depth, colour_type, 0, 0, interlace)
+    out = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + extra
     if palette:
         out += chunk(b"PLTE", palette)
     if trns:
@@ -82,6 +84,20 @@ def rgba_rows(size):
     pixel = lambda x, y: cols[(x // 2 + y // 3) % 4] if (x + y) % 5 else (x * 8, y * 8, 99, 255)
     # Filters 0 to 4 in turn; the bytes after the filter byte are taken as already filtered.
     return b"".join(bytes([y % 5]) + b"".join(bytes(pixel(x, y)) for x in range(size)) for y in range(size))
+
+
+def adam7(rows, bytes_per_pixel):
+    """The raw data of an interlaced image from its rows of whole pixels, filter 0 everywhere."""
+    passes = [(0, 8, 0, 8), (4, 8, 0, 8), (0, 4, 4, 8), (2, 4, 0, 4), (0, 2, 2, 4), (1, 2, 0, 2), (0, 1, 1, 2)]
+    height, width = len(rows), len(rows[0]) // bytes_per_pixel
+    out = b""
+    for x0, dx, y0, dy in passes:
+        if x0 >= width:
+            continue
+        for y in range(y0, height, dy):
+            pixels = (rows[y][x * bytes_per_pixel : (x + 1) * bytes_per_pixel] for x in range(x0, width, dx))
+            out += b"\0" + b"".join(pixels)
+    return out
 
 
 def group_icon(entries):
@@ -168,6 +184,17 @@ def main():
         "png-dynamic.ico": ico([(0, 0, 32, png(12, 12, 6, deflate(rgba_rows(12), "dynamic"))), (16, 16, 32, solid(2, 2, 0xFF0000FF))]),
         "png-palette.ico": ico([(32, 32, 8, png(3, 2, 3, deflate(b"\0\0\1\2\2\2\1\0", "dynamic"), bytes(range(9)), b"\0\x80"))]),
         "png-grey-alpha.ico": ico([(32, 32, 16, png(2, 2, 4, deflate(b"\0\x10\x80\xf0\xff\2\1\1\1\1", "fixed")))]),
+        # Grey and alpha, 16 bits each.
+        "png-interlaced-16.ico": ico([(32, 32, 32, png(5, 5, 4, deflate(adam7(
+            [b"".join(struct.pack(">HH", 4000 * x + 900 * y, 65535 - 3000 * x * y) for x in range(5)) for y in range(5)],
+            4), "dynamic"), depth=16, interlace=1))]),
+        "png-low-depth.ico": ico([
+            (16, 16, 4, png(5, 2, 3, deflate(b"\0\x21\x03\x30\0\x12\x30\x00", "stored"), bytes(range(12)), b"\x40\xff", depth=4)),
+            (32, 32, 1, png(9, 1, 0, deflate(b"\0\xa5\x80", "fixed"), depth=1)),
+        ]),
+        "png-ancillary.ico": ico([(32, 32, 32, png(6, 6, 6, deflate(rgba_rows(6), "dynamic"), extra=(
+            chunk(b"gAMA", struct.pack(">I", 45455)) + chunk(b"iCCP", b"sRGB\0\0" + zlib.compress(b"no profile")) +
+            chunk(b"tEXt", b"Comment\0seed") + chunk(b"zzZz", b"unknown"))))]),
         "pe32.exe": pe(False, icon_resources),
         "pe32plus.exe": pe(True, icon_resources),
         "pe32-png.exe": pe(False, [(14, 1, 0x409, group_icon([(32, 32, 32, 0, 7)])),

@@ -84,10 +84,12 @@ set -- "$root/$build"/brisko_*.deb
 [ "$#" -eq 1 ] && [ -f "$1" ] || fail "cpack made no single package: $*"
 deb=$1
 depends=$(dpkg-deb -f "$deb" Depends)
-case "$depends" in
-  *libqt6widgets6*) ;;
-  *) fail "the package's dependencies were not read from the binary: '$depends'" ;;
-esac
+for library in libqt6widgets6 libpng16-16; do
+  case "$depends" in
+    *"$library"*) ;;
+    *) fail "the package's dependencies were not read from the binary (no $library): '$depends'" ;;
+  esac
+done
 dpkg-deb -c "$deb" | grep -q "\./usr/share/applications/$app_id\.desktop$" || fail "the package lacks the desktop entry"
 say "built $(basename "$deb") (Depends: $depends)"
 

@@ -255,7 +255,7 @@ class FileSystem {
   // The value of an environment variable, its name matched ignoring case (the first match wins);
   // empty when unset.
   virtual std::string GetEnv(std::string_view name) = 0;
-  // The running executable's full path, however long.
+  // The running executable's full path, however long; empty when the system cannot tell.
   virtual std::string ExecutablePath() = 0;
 
   // --- Icons ---------------------------------------------------------------------------------

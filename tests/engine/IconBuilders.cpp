@@ -167,6 +167,47 @@ ByteVector MakePng(int width, int height, int colourType, const ByteVector& zlib
   return out;
 }
 
+namespace {
+
+// The PNG signature, and the IHDR chunk's data right after it.
+constexpr std::size_t kPngSignatureSize = 8;
+constexpr std::size_t kIhdrData = kPngSignatureSize + 8;
+constexpr std::size_t kIhdrEnd = kIhdrData + 13 + 4;
+
+std::uint32_t BigEndian32(const ByteVector& bytes, std::size_t at) {
+  return static_cast<std::uint32_t>(bytes.at(at)) << 24 | static_cast<std::uint32_t>(bytes.at(at + 1)) << 16 |
+         static_cast<std::uint32_t>(bytes.at(at + 2)) << 8 | bytes.at(at + 3);
+}
+
+}  // namespace
+
+ByteVector WithPngHeader(ByteVector png, int bitDepth, int interlace) {
+  png.at(kIhdrData + 8) = static_cast<std::uint8_t>(bitDepth);
+  png.at(kIhdrData + 12) = static_cast<std::uint8_t>(interlace);
+  ResealPngChunks(png, 0);
+  return png;
+}
+
+ByteVector WithChunksAfterHeader(const ByteVector& png, const ByteVector& chunks) {
+  ByteVector out(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(kIhdrEnd));
+  out.insert(out.end(), chunks.begin(), chunks.end());
+  out.insert(out.end(), png.begin() + static_cast<std::ptrdiff_t>(kIhdrEnd), png.end());
+  return out;
+}
+
+void ResealPngChunks(ByteVector& bytes, std::size_t start) {
+  std::size_t pos = start + kPngSignatureSize;
+  while (pos + 12 <= bytes.size()) {
+    std::size_t length = BigEndian32(bytes, pos);
+    if (length > bytes.size() - pos - 12) return;
+    std::uint32_t crc = Crc32(bytes.data() + pos + 4, 4 + length);
+    for (int i = 0; i < 4; ++i) bytes[pos + 8 + length + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+    bool last = bytes[pos + 4] == 'I' && bytes[pos + 5] == 'E' && bytes[pos + 6] == 'N' && bytes[pos + 7] == 'D';
+    if (last) return;
+    pos += 12 + length;
+  }
+}
+
 ByteVector MakeGroupIcon(const std::vector<GroupEntry>& entries) {
   ByteVector out;
   Put16(out, 0);

@@ -46,6 +46,13 @@ ByteVector PngChunk(const std::string& type, const ByteVector& data);
 // IEND.
 ByteVector MakePng(int width, int height, int colourType, const ByteVector& zlibData, const ByteVector& palette = {},
                    const ByteVector& transparency = {}, int idatParts = 1);
+// `png` with the bit depth and interlace method of its IHDR replaced, its CRC made right.
+ByteVector WithPngHeader(ByteVector png, int bitDepth, int interlace);
+// `png` with `chunks` (whole chunks, CRC included) inserted right after its IHDR.
+ByteVector WithChunksAfterHeader(const ByteVector& png, const ByteVector& chunks);
+// Gives every chunk of the PNG that starts at `start` in `bytes` the CRC of its content, walking
+// the chunks as their lengths lay them out until IEND or a chunk that runs past the end.
+void ResealPngChunks(ByteVector& bytes, std::size_t start);
 
 // One resource of a Windows executable. An empty name means it is known by `id`.
 struct PeResource {

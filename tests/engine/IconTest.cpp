@@ -319,17 +319,82 @@ TEST(IconReader, ReadsPngCompressedWithFixedAndDynamicHuffmanCodes) {
   }
 }
 
+// A PNG of `colourType` whose IHDR says `bitDepth`, not interlaced, holding the raw rows `raw`.
+ByteVector PngOfDepth(int width, int height, int colourType, int bitDepth, const ByteVector& raw,
+                      const ByteVector& palette = {}, const ByteVector& transparency = {}) {
+  return test::WithPngHeader(test::MakePng(width, height, colourType, test::ZlibStored(raw), palette, transparency),
+                             bitDepth, 0);
+}
+
+TEST(IconReader, ReadsPngImagesOfEveryBitDepth) {
+  const struct {
+    const char* label;
+    ByteVector png;
+    std::vector<std::uint32_t> expected;
+  } cases[] = {
+      // 16-bit samples are scaled to 8 bits, rounding: 0xFF00 becomes 0xFE, not 0xFF.
+      {"RGBA, 16 bits", PngOfDepth(1, 1, 6, 16, Rows({{0, 0x12, 0x34, 0xFF, 0x00, 0x9A, 0xBC, 0x80, 0x00}})),
+       {0x8012FE9A}},
+      {"grey, 16 bits, a transparent level", PngOfDepth(2, 1, 0, 16, Rows({{0, 0x12, 0x34, 0xFF, 0x00}}), {}, {0x12, 0x34}),
+       {0x00121212, 0xFFFEFEFE}},
+      {"grey, 1 bit", PngOfDepth(3, 1, 0, 1, Rows({{0, 0xA0}})), {0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF}},
+      {"grey, 2 bits", PngOfDepth(4, 1, 0, 2, Rows({{0, 0x1B}})), {0xFF000000, 0xFF555555, 0xFFAAAAAA, 0xFFFFFFFF}},
+      {"grey, 4 bits", PngOfDepth(2, 1, 0, 4, Rows({{0, 0x1F}})), {0xFF111111, 0xFFFFFFFF}},
+      {"palette, 1 bit", PngOfDepth(2, 1, 3, 1, Rows({{0, 0x80}}), {1, 2, 3, 4, 5, 6}), {0xFF040506, 0xFF010203}},
+      {"palette, 4 bits, with tRNS", PngOfDepth(2, 1, 3, 4, Rows({{0, 0x21}}), {1, 2, 3, 4, 5, 6, 7, 8, 9}, {0xFF, 0x40}),
+       {0xFF070809, 0x40040506}},
+  };
+  for (const auto& row : cases) {
+    Image image;
+    ASSERT_TRUE(Read(IcoWithPng(row.png), image)) << row.label;
+    EXPECT_EQ(image.width, static_cast<int>(row.expected.size())) << row.label;
+    EXPECT_EQ(image.pixels, row.expected) << row.label;
+  }
+}
+
+TEST(IconReader, ReadsInterlacedPngImages) {
+  // A 3 x 3 grey image whose pixel (x, y) is 10 y + x + 1, stored in the seven passes of Adam7:
+  // pass 1 holds (0, 0), pass 4 (2, 0), pass 5 (0, 2) and (2, 2), pass 6 (1, 0) and (1, 2) in two
+  // rows, pass 7 the middle row; passes 2 and 3 are empty at this size.
+  ByteVector raw = Rows({{0, 1}, {0, 3}, {0, 21, 23}, {0, 2}, {0, 22}, {0, 11, 12, 13}});
+  Image image;
+  ASSERT_TRUE(Read(IcoWithPng(test::WithPngHeader(test::MakePng(3, 3, 0, test::ZlibStored(raw)), 8, 1)), image));
+  std::vector<std::uint32_t> greys;
+  for (std::uint32_t p : image.pixels) greys.push_back(p & 0xFF);
+  EXPECT_EQ(greys, (std::vector<std::uint32_t>{1, 2, 3, 11, 12, 13, 21, 22, 23}));
+}
+
+TEST(IconReader, ReadsPixelsAndTransparencyAloneFromPngImages) {
+  // Colour management, text and unknown ancillary chunks are skipped unread: a damaged profile or
+  // a broken checksum there costs nothing, and a gamma of 1.0 changes no pixel.
+  ByteVector gamma = {0, 1, 0x86, 0xA0};  // 1.0
+  const struct {
+    const char* label;
+    ByteVector chunks;
+  } cases[] = {
+      {"gamma 1.0", test::PngChunk("gAMA", gamma)},
+      {"a colour profile that does not decompress", test::PngChunk("iCCP", {'x', 0, 0, 1, 2, 3})},
+      {"a text chunk with a broken checksum",
+       [] {
+         ByteVector text = test::PngChunk("tEXt", {'a', 0, 'b'});
+         text.back() ^= 0xFF;
+         return text;
+       }()},
+      {"an unknown ancillary chunk", test::PngChunk("zzZz", {1, 2, 3})},
+  };
+  for (const auto& row : cases) {
+    Image image;
+    ASSERT_TRUE(Read(IcoWithPng(test::WithChunksAfterHeader(SmallPng(), row.chunks)), image)) << row.label;
+    EXPECT_EQ(image.pixels, (std::vector<std::uint32_t>{0xFFFF8000, 0x80008080})) << row.label;
+  }
+}
+
 TEST(IconReader, RefusesPngImagesItCannotReadFaithfully) {
-  ByteVector sixteenBit = test::MakePng(1, 1, 0, test::ZlibStored(Rows({{0, 1, 2}})));
-  sixteenBit[24] = 16;
-  ByteVector interlaced = SmallPng();
-  interlaced[28] = 1;
   const struct {
     const char* label;
     ByteVector png;
   } cases[] = {
-      {"16 bits a sample", sixteenBit},
-      {"interlaced", interlaced},
+      {"palette index past a 4-bit palette", PngOfDepth(2, 1, 3, 4, Rows({{0, 0x12}}), {1, 2, 3, 4, 5, 6})},
       {"palette image without PLTE", test::MakePng(1, 1, 3, test::ZlibStored(Rows({{0, 0}})))},
       {"palette index past the palette", test::MakePng(1, 1, 3, test::ZlibStored(Rows({{0, 2}})), {1, 2, 3, 4, 5, 6})},
       {"a byte short", test::MakePng(2, 1, 2, test::ZlibStored(Rows({{0, 1, 2, 3, 4, 5}})))},
@@ -419,6 +484,18 @@ TEST(IconReader, RefusesEveryTruncatedFile) {
   }
 }
 
+TEST(IconReader, RefusesEveryPngCutShortInsideAWholeIcon) {
+  // The icon file is whole and its directory gives the image's length: the PNG alone ends early,
+  // its end chunk or part of its image data missing.
+  const ByteVector png = test::MakePng(12, 12, 6, ByteVector(std::begin(kDynamicHuffmanRgba), std::end(kDynamicHuffmanRgba)));
+  for (std::size_t length = 0; length < png.size(); ++length) {
+    Image image = Sentinel();
+    ByteVector cut(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(length));
+    ASSERT_FALSE(Read(IcoWithPng(cut), image)) << "cut to " << length;
+    ExpectSentinel(image, "cut PNG");
+  }
+}
+
 using Damage = std::function<void(ByteVector&)>;
 
 Damage Set8(std::size_t at, std::uint8_t value) { return [=](ByteVector& b) { b.at(at) = value; }; }
@@ -494,7 +571,17 @@ TEST(IconReader, RefusesDamagedPngImages) {
       {"stored block length against its complement", Set8(zlib + 5, 0x00)},
       {"row filter 5", Set8(zlib + 7, 5)},
   };
-  for (const auto& row : cases) ExpectRefused(ico, row.label, row.damage);
+  for (const auto& row : cases) {
+    // Each fault alone, and with every checksum made right again, so that it is the fault itself
+    // and not the chunk's CRC that refuses the image.
+    ExpectRefused(ico, row.label, row.damage);
+    ExpectRefused(ico, (std::string(row.label) + ", CRCs made right").c_str(), [&row](ByteVector& b) {
+      row.damage(b);
+      test::ResealPngChunks(b, png);
+    });
+  }
+  // The image data's checksum.
+  ExpectRefused(ico, "IDAT CRC", [](ByteVector& b) { b.at(b.size() - 12 - 1) ^= 0x01; });
 }
 
 TEST(IconReader, RefusesDamagedExecutables) {

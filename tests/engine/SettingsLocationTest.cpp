@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "BriskoUtils.h"
 #include "IniStore.h"
+#include "IniStoreTestSupport.h"
 #include "platform/ForwardingFileSystem.h"
 #include "TestSupport.h"
 
@@ -122,6 +124,47 @@ TEST(SettingsLocation, TheRunningProgramsFileComesFromTheFileSystemsFacts) {
   InitializeIniFileName();
   EXPECT_EQ(IniFileName(), dir / "bin/brisko.ini");
   FinalizeIniFileName();
+}
+
+TEST(SettingsLocation, AnExecutableOfUnknownPlaceLeavesTheSettingsUnwritten) {
+  // Where the system cannot tell where the program is, nothing may land in the working folder.
+  const char* const executables[] = {
+      "",
+#ifndef _WIN32
+      "brisko",
+      "bin/brisko",
+#endif
+  };
+  const std::string refused =
+      "Settings cannot be saved: Brisko could not find its own program file, which tells where the settings file "
+      "belongs.";
+  for (const char* executable : executables) {
+    TempDir dir;
+    PlacedProgram fs;
+    fs.executable = executable;
+    fs.environment = {{"HOME", dir / "home"}};
+    ScopedFileSystem installed(fs);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+
+    InitializeIniFileName();
+    const std::string name = IniFileName();
+    std::vector<std::string> names = {"stale"};
+    std::string readError = test::ErrorOf([&] { TIniStore(name).ReadSectionNames(names); });
+    std::string writeError = test::ErrorOf([&] { TIniStore(name).WriteValue("Logs", "Path", "/var/log"); });
+    std::string removeError = test::ErrorOf([&] { RemoveEntry(name, "Logs"); });
+    std::string clearError = test::ErrorOf([&] { ClearSectionHeader(name, "Logs"); });
+    FinalizeIniFileName();
+    std::filesystem::current_path(previous);
+
+    EXPECT_EQ(name, "") << "executable '" << executable << "'";
+    EXPECT_EQ(readError, test::kNoError) << "reading finds no entries";
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(writeError, refused) << "executable '" << executable << "'";
+    EXPECT_EQ(removeError, refused);
+    EXPECT_EQ(clearError, refused);
+    EXPECT_EQ(test::Snapshot(dir.Path()), (std::map<std::string, std::string>{})) << "nothing was written";
+  }
 }
 
 #ifndef _WIN32

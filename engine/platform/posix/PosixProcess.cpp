@@ -2,11 +2,27 @@
 // processes of the system hold open or run.
 #include <dirent.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
+
+#if defined(__linux__)
+#include <sys/sysmacros.h>
+#endif
+
+#if defined(__APPLE__)
+#include <mach-o/dyld.h>
+
+#include <climits>
+#include <cstdlib>
+#elif defined(__FreeBSD__) || defined(__DragonFly__)
+#include <sys/types.h>
+#include <sys/sysctl.h>
+
+#include <algorithm>
+#endif
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <span>
@@ -23,10 +39,10 @@ namespace {
 // Icons are read from files of at most this size; a larger file is not read at all.
 constexpr std::size_t kIconFileLimit = 64u << 20;
 
+#if defined(__linux__)
 // The kernel keeps this many bytes of a process's own name, the rest cut off.
 constexpr std::size_t kProcessNameLength = 15;
 
-#if defined(__linux__)
 // Calls `visit` with the folder of every process in /proc ("/proc/1234"). False when /proc cannot
 // be listed.
 template <class Visit>
@@ -151,7 +167,28 @@ std::string PosixFileSystem::ExecutablePath() {
     }
     path.resize(path.size() * 2);
   }
+#elif defined(__APPLE__)
+  // The path the program was started by, which may be relative or pass through links: resolved
+  // to the file itself, as Linux reports it.
+  std::uint32_t size = 0;
+  _NSGetExecutablePath(nullptr, &size);
+  std::string started(size, '\0');
+  if (size == 0 || _NSGetExecutablePath(started.data(), &size) != 0) return {};
+  char* resolved = realpath(started.c_str(), nullptr);
+  if (resolved == nullptr) return {};
+  std::string path(resolved);
+  std::free(resolved);
+  return path;
+#elif defined(__FreeBSD__) || defined(__DragonFly__)
+  int query[] = {CTL_KERN, KERN_PROC, KERN_PROC_PATHNAME, -1};  // -1: this process
+  std::size_t size = 0;
+  if (sysctl(query, 4, nullptr, &size, nullptr, 0) != 0 || size == 0) return {};
+  std::string path(size, '\0');
+  if (sysctl(query, 4, path.data(), &size, nullptr, 0) != 0) return {};
+  path.resize(strnlen(path.data(), std::min(size, path.size())));
+  return path;
 #else
+  // No way to ask this system: the caller treats the path as unknown.
   return {};
 #endif
 }
