@@ -52,9 +52,10 @@ printf '[Trash Info]\nPath=/home/demo/old-report.odt\nDeletionDate=2024-01-01T10
 export HOME="$fixture/home"
 unset XDG_CACHE_HOME XDG_DATA_HOME XDG_CONFIG_HOME
 
-# Waits for a visible window whose title matches $1 and prints its id.
+# Waits for a visible window whose title matches $1 and prints its id. Analyze reads the machine's
+# own /tmp and /var/tmp, which can take a while.
 window() {
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
     if [ -n "$id" ]; then
       echo "$id"
