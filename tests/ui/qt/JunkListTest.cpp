@@ -202,7 +202,7 @@ class JunkListTest : public QObject {
     fixture.StartProgram();  // without the icon: the program's own
     const brisko::TJunkItemList& items = fixture.Main().Scanner().Items();
     QVERIFY(items.Count() > 0);
-    const std::vector<std::string>& names = items[0].IconNames;
+    const std::vector<std::string> names = items[0].IconNames;  // the items go with the windows
     QVERIFY(!names.empty());
     QImage before = Grab(fixture.List());
     QVERIFY(before.pixel(49, Top(fixture.List(), 0) + 16) != qRgb(0, 0, 255));
