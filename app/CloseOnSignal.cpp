@@ -10,6 +10,8 @@
 #include <QSocketNotifier>
 #include <QWidget>
 
+#include "CloseMainWindow.h"
+
 namespace brisko::app {
 namespace {
 
@@ -61,17 +63,6 @@ void DrainWakeUps() {
   }
 }
 
-void CloseFromOutside(QWidget& mainWindow) {
-  QWidget* previous = nullptr;
-  while (QWidget* modal = QApplication::activeModalWidget()) {
-    // One that refuses to close stays the active one: leave it be.
-    if (modal == previous || modal == &mainWindow) break;
-    modal->close();
-    previous = modal;
-  }
-  mainWindow.close();
-}
-
 }  // namespace
 
 bool CloseOnTerminationSignals(QWidget& mainWindow) {
@@ -79,7 +70,7 @@ bool CloseOnTerminationSignals(QWidget& mainWindow) {
   auto* watch = new QSocketNotifier(wakeRead, QSocketNotifier::Read, &mainWindow);
   QObject::connect(watch, &QSocketNotifier::activated, &mainWindow, [&mainWindow] {
     DrainWakeUps();
-    CloseFromOutside(mainWindow);
+    brisko::ui::qt::CloseMainWindow(mainWindow);
   });
   return true;
 }

@@ -4,18 +4,37 @@
 #include <fstream>
 #include <vector>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTimer>
 
+#include "AsciiText.h"
 #include "BriskoUtils.h"
+#include "CheckListBox.h"
+#include "DetailsFormU.h"
 #include "Measure.h"
 #include "MainFormU.h"
 #include "SettingsFormU.h"
+#include "platform/ForwardingFileSystem.h"
 
 namespace brisko::bench {
 namespace {
+
+// The built-in locations read the machine's own folders (its /tmp, a home's caches); the benchmark
+// measures the window on its tree alone, so they are given none.
+struct NoBuiltinFolders final : platform::ForwardingFileSystem {
+  std::string GetKnownFolder(platform::KnownFolder) override { return {}; }
+  std::string GetEnv(std::string_view name) override {
+    for (std::string_view hidden : {"HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+      if (EqualsIgnoringAsciiCase(name, hidden)) return {};
+    return inner_.GetEnv(name);
+  }
+};
 
 // The main window with one custom location on `tree` and the built-in ones without folders.
 struct Windows {
@@ -33,6 +52,8 @@ struct Windows {
   }
   void Click(const char* button) { main->findChild<QPushButton*>(button)->click(); }
 
+  NoBuiltinFolders noFolders;
+  platform::ScopedFileSystem use{noFolders};
   std::unique_ptr<TMainForm> main;
   std::unique_ptr<TSettingsForm> settings;
 };
@@ -95,6 +116,54 @@ void GuiBench::CompareWindowAnalyze(const std::string& tree, int runs) {
     engine.push_back(Seconds([&] { item.Analyze(); }));
   }
   PrintRow("window Analyze (offscreen)", Median(window) * 1000, "ms", "engine Analyze", Median(engine) * 1000, 1.15);
+}
+
+GuiBench::Details GuiBench::DetailsWindow(const std::string& tree) {
+  Windows windows(folder_, tree);
+  Details figures;
+  figures.analyzeMs = Seconds([&] { windows.Click("btnAnalyze"); }) * 1000;
+  auto* list = windows.main->findChild<brisko::ui::TCheckListBox*>("chkJunkItems");
+  TDetailsForm* details = nullptr;
+  figures.openMs = Seconds([&] {
+                     emit list->RowOpened(0);  // as a double click on the line does
+                     details = windows.main->findChild<TDetailsForm*>();
+                     if (details == nullptr) return;
+                     QCoreApplication::processEvents();
+                     details->repaint();
+                   }) *
+                   1000;
+  if (details == nullptr) return figures;
+
+  // Top to bottom as a person scrolls: page by page through the first and the last thousand rows,
+  // and the scroll bar's thumb dragged over the whole list in between; one step per run of the
+  // event loop.
+  auto* table = details->findChild<QTableView*>("lvFiles");
+  QScrollBar* bar = table->verticalScrollBar();
+  std::vector<int> positions;
+  const int page = std::max(1, bar->pageStep());
+  for (int at = 0; at < std::min(bar->maximum(), 1000); at += page) positions.push_back(at);
+  for (int step = 0; step <= 500; ++step)
+    positions.push_back(static_cast<int>(static_cast<long long>(bar->maximum()) * step / 500));
+  for (int at = std::max(0, bar->maximum() - 1000); at <= bar->maximum(); at += page) positions.push_back(at);
+  positions.push_back(bar->maximum());
+  LatenessProbe probe;
+  QEventLoop loop;
+  std::size_t next = 0;
+  QTimer stepper;
+  QObject::connect(&stepper, &QTimer::timeout, [&] {
+    if (next == positions.size()) {
+      loop.quit();
+      return;
+    }
+    bar->setValue(positions[next++]);
+  });
+  probe.Start();
+  stepper.start(0);
+  loop.exec();
+  figures.scrollMs = probe.StopMilliseconds();
+  details->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return figures;
 }
 
 GuiBench::Gaps GuiBench::EventLoopGaps(const std::string& tree) {

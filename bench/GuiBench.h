@@ -1,5 +1,6 @@
 // The window's half of the benchmark: Analyze clicked in the real main window on the offscreen
-// platform, and how long its event loop goes without running during Analyze and Clean.
+// platform, how long its event loop goes without running during Analyze and Clean, and the details
+// window of a large location: how long it takes to open, and how long scrolling it blocks.
 #pragma once
 
 #include <memory>
@@ -24,6 +25,13 @@ class GuiBench {
   // The longest wait of the event loop while the window analyses `tree`, and while it then
   // cleans it (the tree is gone afterwards).
   Gaps EventLoopGaps(const std::string& tree);
+  struct Details {
+    double analyzeMs = 0;  // the window's Analyze of the location
+    double openMs = 0;     // its details window, opened sorted by size and painted
+    double scrollMs = 0;   // the longest wait of the event loop while that list scrolls top to bottom
+  };
+  // Analyses `tree` in the window, then opens the location's details window and scrolls it.
+  Details DetailsWindow(const std::string& tree);
 
  private:
   std::unique_ptr<QApplication> application_;

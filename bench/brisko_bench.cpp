@@ -144,6 +144,18 @@ int Main(int argc, char** argv) {
     PrintRow("peak memory, Analyze of " + std::to_string(bigStats.files) + " files", Median(peaks), "MiB",
              "2 x path bytes + 50 MiB", bar, 1.0);
 #ifdef BRISKO_BENCH_GUI
+    {
+      std::vector<double> analyses, opens, scrolls;
+      for (int run = 0; run < std::min(options.runs, 3); ++run) {
+        GuiBench::Details details = gui.DetailsWindow(bigTree);
+        analyses.push_back(details.analyzeMs);
+        opens.push_back(details.openMs);
+        scrolls.push_back(details.scrollMs);
+      }
+      PrintRow("details window of " + std::to_string(bigStats.files) + " files, open", Median(opens), "ms",
+               "window Analyze of that location", Median(analyses), 0.2);
+      PrintRow("longest event-loop wait, scrolling details", Median(scrolls), "ms", "50 ms", 50, 1.0);
+    }
     // Each run cleans the tree away, so every run after the first builds it again.
     std::vector<double> analyzeGaps, cleanGaps;
     for (int run = 0; run < std::min(options.runs, 3); ++run) {

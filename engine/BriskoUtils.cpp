@@ -163,9 +163,10 @@ platform::FolderHandle TJunkItem::OpenLocation(const std::string& path) {
 void TJunkItem::Analyze() {
   RunGuard guard(*this);
   sizeKB_ = 0;
+  analysed_ = false;
   files_.Clear();
   folders_.Clear();
-  fileKB_.clear();
+  fileFacts_.clear();
   describedFrom_ = kNotDescribed;
   analysedPath_.clear();
   analysedIdentity_.reset();
@@ -198,6 +199,7 @@ void TJunkItem::Analyze() {
     // The program is closing: the lists hold what was found so far.
     if (describedFrom_ == kNotDescribed) describedFrom_ = files_.Count();
   }
+  analysed_ = true;
 }
 
 void TJunkItem::CollectFilteredFolders(FolderHandle root) {
@@ -243,8 +245,7 @@ void TJunkItem::CollectDescribedItems(FolderHandle root) {
     std::string_view name = entries.Name(i);
     if (entries.Has(i, platform::kEntryFolder) || !IsDescription(name, described)) continue;
     files_.Add(descriptionPrefix, name);
-    std::optional<std::int64_t> bytes = Fs().ReadableFileSize(chain.Top(), entries.CName(i));
-    fileKB_.push_back(bytes ? *bytes / 1024 : -1);
+    AddMeasure(chain.Top(), entries.CName(i));
   }
 }
 
@@ -266,9 +267,10 @@ bool TJunkItem::LeafMayGo(FolderHandle folder, const char* name) {
 
 // The file search: a folder's own files in listing order, then each subfolder's whole subtree,
 // depth first. Hidden and system subfolders, links and mount points are not entered. Each file's
-// size is taken here, relative to its open folder, and counted later in MeasureFiles. With
-// `collectFolders`, every immediate subfolder of `folder` (hidden ones and links to folders too)
-// goes to Folders from the same listing. The location's rules leave out what may not go.
+// size and modification time are taken here, relative to its open folder, and the size is counted
+// later in MeasureFiles. With `collectFolders`, every immediate subfolder of `folder` (hidden ones
+// and links to folders too) goes to Folders from the same listing. The location's rules leave out
+// what may not go.
 void TJunkItem::CollectFiles(FolderHandle folder, std::string prefix, bool collectFolders) {
   struct Frame {
     EntryList subfolders;
@@ -305,8 +307,7 @@ void TJunkItem::CollectFiles(FolderHandle folder, std::string prefix, bool colle
       }
       if (judge && !LeafMayGo(chain.Top(), entries.CName(i))) continue;
       files_.Add(prefix, entries.Name(i));
-      std::optional<std::int64_t> bytes = Fs().ReadableFileSize(chain.Top(), entries.CName(i));
-      fileKB_.push_back(bytes ? *bytes / 1024 : -1);
+      AddMeasure(chain.Top(), entries.CName(i));
     }
   };
 
@@ -335,6 +336,12 @@ void TJunkItem::CollectFiles(FolderHandle folder, std::string prefix, bool colle
   }
 }
 
+// Takes the size and modification time of the file just added to Files.
+void TJunkItem::AddMeasure(FolderHandle folder, const char* name) {
+  std::optional<platform::MeasuredFile> measured = Fs().MeasureReadableFile(folder, name);
+  fileFacts_.push_back(measured ? TFileFacts{measured->bytes, measured->modified} : TFileFacts{-1, 0});
+}
+
 void TJunkItem::MeasureFiles() {
   const TJunkFoundEvent& report = run_->report;
   std::string path;
@@ -348,7 +355,7 @@ void TJunkItem::MeasureFiles() {
         continue;  // a failing report costs the file its size, nothing more
       }
     }
-    if (fileKB_[i] > 0) sizeKB_ += fileKB_[i];
+    if (fileFacts_[i].bytes > 0) sizeKB_ += fileFacts_[i].bytes / 1024;
   }
 }
 

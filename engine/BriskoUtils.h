@@ -122,9 +122,17 @@ class TJunkItem {
   const TPathList& Files() const { return files_; }
   // Full paths of the folders that Clean removes, as found by the last Analyze.
   const TPathList& Folders() const { return folders_; }
+  // What the last Analyze took of file i of Files (i < Files().Count()): its size in bytes, -1
+  // when it could not be opened for reading, and the last change of its content in seconds since
+  // 1970-01-01 UTC, 0 when not known.
+  std::int64_t FileBytes(std::size_t i) const { return fileFacts_[i].bytes; }
+  std::int64_t FileModified(std::size_t i) const { return fileFacts_[i].modified; }
+  // True once an Analyze has run to its end: the lists describe it. False for a new item, and
+  // from the start of each Analyze until it ends.
+  bool Analysed() const { return analysed_; }
   // Why the last Analyze or Clean left the location's folder alone, as a sentence for the user
-  // ("/tmp/x can be changed by another user", "Firefox is running"); empty when it did not. An empty Path, or a folder
-  // that does not exist, is no reason: there is simply nothing to clean.
+  // ("/tmp/x can be changed by another user", "Firefox is running"); empty when it did not. An
+  // empty Path, or a folder that does not exist, is no reason: there is simply nothing to clean.
   const std::string& SkipReason() const { return skipReason_; }
 
   // Replaces Files, Folders and SizeKB. Reports each file before counting it; a file that cannot
@@ -156,6 +164,7 @@ class TJunkItem {
   void CollectFiles(platform::FolderHandle folder, std::string prefix, bool collectFolders);
   bool MayEnter(platform::FolderHandle folder);
   bool LeafMayGo(platform::FolderHandle folder, const char* name);
+  void AddMeasure(platform::FolderHandle folder, const char* name);
   void MeasureFiles();
   void DeleteFiles(platform::FolderHandle root, std::size_t count);
   std::vector<bool> FoldersChangedRecently(platform::FolderHandle root);
@@ -174,9 +183,13 @@ class TJunkItem {
   std::int64_t sizeKB_ = 0;
   TPathList files_;
   TPathList folders_;
-  // Sizes in kilobytes of the files in files_, taken during the search; -1 for a file that could
-  // not be opened for reading.
-  ChunkedVector<std::int64_t> fileKB_;
+  // What the search took of each file in files_, in the same order.
+  struct TFileFacts {
+    std::int64_t bytes;  // -1: could not be opened for reading
+    std::int64_t modified;
+  };
+  ChunkedVector<TFileFacts> fileFacts_;
+  bool analysed_ = false;
   // Files from this index on are descriptions of items (TCleanRules::DescribedItems), deleted last.
   static constexpr std::size_t kNotDescribed = static_cast<std::size_t>(-1);
   std::size_t describedFrom_ = 0;

@@ -3,6 +3,7 @@
 # virtual X server, clicks through it with xdotool and saves
 #   docs/main-window.png            the main window as it opens
 #   docs/main-window-analyzed.png   after Analyze, one line unticked and one selected
+#   docs/details-window.png         the details window of the first location
 #   docs/settings-window.png        the settings window with the custom locations
 #   docs/about-box.png              the About box
 #
@@ -41,6 +42,20 @@ printf '[Browser cache]\r\nPath=%s\r\n\r\n[Build leftovers]\r\nPath=%s\r\n' \
   "$fixture/junk/browser-cache" "$fixture/junk/build" >"$fixture/bin/brisko.ini"
 junk "$fixture/junk/browser-cache/a1" 350000
 junk "$fixture/junk/browser-cache/b2/c3" 1200000
+junk "$fixture/junk/browser-cache/index.dat" 65536
+junk "$fixture/junk/browser-cache/b2/c4" 4096
+junk "$fixture/junk/browser-cache/b2/c5" 812
+junk "$fixture/junk/browser-cache/fonts/cache-1.bin" 230000
+junk "$fixture/junk/browser-cache/fonts/cache-2.bin" 180000
+junk "$fixture/junk/browser-cache/thumbnails/large/0f3a.png" 48000
+junk "$fixture/junk/browser-cache/thumbnails/large/9b21.png" 52000
+junk "$fixture/junk/browser-cache/thumbnails/normal/0f3a.png" 12000
+# Modification times spread over a few weeks, the same on every run.
+i=0
+find "$fixture/junk/browser-cache" -type f | sort | while read -r f; do
+  i=$((i + 1))
+  touch -d "2026-11-$((10 + i)) $((8 + i)):$((i * 7 % 60)):00" "$f"
+done
 junk "$fixture/junk/build/main.o" 81920
 junk "$fixture/home/.cache/thumbnails/normal/0123456789abcdef0123456789abcdef.png" 24000
 junk "$fixture/home/.cache/thumbnails/large/fedcba9876543210fedcba9876543210.png" 61000
@@ -90,6 +105,11 @@ main=$(window '^Brisko 2.0$')
 click "$main" 128 $((48 + 2 + 32 + 16))    # untick the second line in its tick square
 click "$main" 300 $((48 + 2 + 3 * 32 + 16))  # select the fourth line
 shoot "$main" main-window-analyzed.png
+
+xdotool mousemove --window "$main" 300 $((48 + 2 + 16)) click --repeat 2 --delay 60 1  # double click the first line
+details=$(window '^Browser cache$')
+shoot "$details" details-window.png
+xdotool key --window "$details" Escape
 
 click "$main" 53 295           # Settings
 settings=$(window '^Settings$')

@@ -20,6 +20,12 @@ struct TTextAnswer {
   std::string text;
 };
 
+// What the user chose in the error box.
+enum class TErrorChoice {
+  kContinue,  // OK, Escape or the close box: the program goes on
+  kExit,      // "Exit Brisko": the program ends
+};
+
 struct TFolderAnswer {
   bool ok = false;   // false: no folder was chosen
   std::string path;  // the chosen folder's full path
@@ -42,8 +48,10 @@ class IDialogs {
   // at 96 dots per inch), stands where the information symbol would.
   virtual void Information(TDialogOwner owner, const std::string& title, const std::string& text,
                            int iconSize) = 0;
-  // The error box: the text of an error that ended a command.
-  virtual void Critical(TDialogOwner owner, const std::string& text) = 0;
+  // The error box: the text of an error that ended a command, with OK (the default, also taken by
+  // Escape and the close box) and kExitButton, which lets the user end the program. Call it
+  // through ReportError (ErrorGuard.h), which ends the program when the user chose so.
+  virtual TErrorChoice Critical(TDialogOwner owner, const std::string& text) = 0;
 };
 
 // The dialogs in use: those a test installed, else the face's standard ones. Throws
@@ -55,7 +63,8 @@ IDialogs* InstallDialogs(IDialogs* dialogs);
 // every window).
 void SetStandardDialogs(IDialogs* dialogs);
 
-// The title of the error box.
+// The title of the error box, and its button that ends the program.
 inline constexpr const char* kErrorTitle = "Error";
+inline constexpr const char* kExitButton = "Exit Brisko";
 
 }  // namespace brisko::ui

@@ -1,5 +1,6 @@
 // Runs an event handler's body so that no exception reaches the face's event loop: an error that
-// ends the body is shown in the error box of the dialogs layer, and the loop goes on.
+// ends the body is shown in the error box of the dialogs layer, and the loop goes on unless the
+// user chose there to end the program.
 #pragma once
 
 #include <exception>
@@ -7,11 +8,15 @@
 #include <utility>
 
 #include "Dialogs.h"
+#include "ProgramEnd.h"
 
 namespace brisko::ui {
 
-// Shows `text` in the error box, over `owner`.
-inline void ReportError(TDialogOwner owner, const std::string& text) { Dialogs().Critical(owner, text); }
+// Shows `text` in the error box, over `owner`, and ends the program (EndProgram) when the user
+// chooses so there.
+inline void ReportError(TDialogOwner owner, const std::string& text) {
+  if (Dialogs().Critical(owner, text) == TErrorChoice::kExit) EndProgram();
+}
 
 template <class Body>
 void Guarded(TDialogOwner owner, Body&& body) noexcept {

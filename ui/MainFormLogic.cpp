@@ -1,9 +1,11 @@
 #include "MainFormLogic.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
 #include "BuiltinLocations.h"
+#include "DetailsFormLogic.h"
 #include "ErrorGuard.h"
 
 namespace brisko::ui {
@@ -21,7 +23,21 @@ constexpr const char* kDoneTitle = "Brisko 2.0";
 
 TMainFormLogic::TMainFormLogic(IMainFormView& view) : view_(view), Cleaner(std::make_unique<TBriskoObject>()) {}
 
-TMainFormLogic::~TMainFormLogic() { Cleaner.reset(); }
+TMainFormLogic::~TMainFormLogic() {
+  TellDetails(&TDetailsFormLogic::MainGone);
+  details_.clear();
+  Cleaner.reset();
+}
+
+void TMainFormLogic::AddDetails(TDetailsFormLogic& details) { details_.push_back(&details); }
+
+void TMainFormLogic::RemoveDetails(TDetailsFormLogic& details) { std::erase(details_, &details); }
+
+void TMainFormLogic::TellDetails(void (TDetailsFormLogic::*event)()) {
+  const std::vector<TDetailsFormLogic*> open = details_;
+  for (TDetailsFormLogic* details : open)
+    if (std::find(details_.begin(), details_.end(), details) != details_.end()) (details->*event)();
+}
 
 template <class Body>
 void TMainFormLogic::Event(Body&& body) {
@@ -47,6 +63,18 @@ void TMainFormLogic::AboutClicked() {
 
 void TMainFormLogic::SettingsClicked() {
   Event([this] { btnSettingsClick(); });
+}
+
+void TMainFormLogic::DetailsClicked(int line) {
+  Event([this, line] {
+    if (line < 0 || line >= Cleaner->Items().Count() || line >= view_.LineCount()) return;
+    for (TDetailsFormLogic* details : details_) {
+      if (details->Location() != line) continue;
+      details->BringToFront();
+      return;
+    }
+    view_.ShowDetails(line);
+  });
 }
 
 bool TMainFormLogic::QueryClose() {
@@ -82,6 +110,12 @@ void TMainFormLogic::RunExclusively(TRun run, void (TMainFormLogic::*body)()) {
   currentPath_.clear();
   std::exception_ptr error;
   try {
+    TellDetails(&TDetailsFormLogic::RunStarted);
+  } catch (...) {
+    running_ = TRun::kNone;
+    throw;
+  }
+  try {
     (this->*body)();
   } catch (...) {
     error = std::current_exception();
@@ -98,6 +132,11 @@ void TMainFormLogic::RunExclusively(TRun run, void (TMainFormLogic::*body)()) {
     } catch (...) {
       if (!error) error = std::current_exception();
     }
+  }
+  try {
+    TellDetails(&TDetailsFormLogic::RunEnded);
+  } catch (...) {
+    if (!error) error = std::current_exception();
   }
   if (error) std::rethrow_exception(error);
 }
@@ -175,6 +214,15 @@ void TMainFormLogic::CleanTicked() {
   view_.SetCurrentItemText(kRestLabel);
 }
 
+std::string TMainFormLogic::LineTip(const TJunkItem& item, const std::string& reason) {
+  if (!reason.empty()) return reason;
+  const std::string& path = item.Path();
+  // A path that is not absolute names no folder of its own; Analyze says so as its reason.
+  if (path.empty() || (platform::IsAbsolutePath(path) && !platform::Fs().IsExistingFolder(path)))
+    return TDetailsFormLogic::kNoFolder;
+  return path;
+}
+
 std::string TMainFormLogic::SkippedSummary(const std::vector<std::string>& reasons) {
   std::size_t skipped = 0;
   std::string why;
@@ -190,7 +238,7 @@ void TMainFormLogic::ShowSkipped(const std::vector<std::string>& reasons) {
   const TJunkItemList& items = Cleaner->Items();
   for (int i = 0; i < items.Count() && i < view_.LineCount(); ++i) {
     const std::string& reason = static_cast<std::size_t>(i) < reasons.size() ? reasons[static_cast<std::size_t>(i)] : "";
-    view_.SetLineTip(i, reason.empty() ? items[i].Path() : reason);
+    view_.SetLineTip(i, LineTip(items[i], reason));
   }
   view_.SetStatusText(SkippedSummary(reasons));
 }
@@ -211,6 +259,8 @@ void TMainFormLogic::btnSettingsClick() {
 }
 
 void TMainFormLogic::LoadJunkItems() {
+  // The locations are about to be freed: no details window may read them any longer.
+  TellDetails(&TDetailsFormLogic::ListRebuilt);
   try {
     Cleaner->LoadCustomPaths(IniFileName());
     AppendBuiltinJunkItems(*Cleaner);
@@ -234,7 +284,7 @@ void TMainFormLogic::FillWithNames() {
     else
       itemIcons_.push_back(IconPicture(items[i].Icon()));
     view_.AddLine(items[i].Name);
-    view_.SetLineTip(i, items[i].Path());
+    view_.SetLineTip(i, LineTip(items[i], ""));
   }
   // What the last run skipped no longer matches the new locations.
   view_.SetStatusText("");

@@ -9,6 +9,9 @@
 // start another run: a second Analyze or Clean is ignored, a settings window closed in the middle
 // rebuilds the list once the run has ended, and closing the window stops the run and closes when
 // it has unwound.
+//
+// Each location can have a details window (DetailsFormLogic.h), opened from its line. The logic
+// tells the open ones when a run starts and ends, and closes them before it rebuilds the list.
 #pragma once
 
 #include <chrono>
@@ -22,6 +25,8 @@
 #include "JunkRowPainting.h"
 
 namespace brisko::ui {
+
+class TDetailsFormLogic;
 
 // What the logic needs of the main window's controls. Texts are UTF-8.
 class IMainFormView {
@@ -67,6 +72,9 @@ class IMainFormView {
   virtual void ProcessMessages() = 0;
   // Shows the settings window modally; returns once it has closed.
   virtual void ShowSettings() = 0;
+  // Opens a details window, modeless, for the location of `line`, with a TDetailsFormLogic for
+  // it. A face without details windows leaves it as it is.
+  virtual void ShowDetails(int line) { static_cast<void>(line); }
   // Closes the window for good: the program ends. Called once a run that was asked to stop for
   // closing has unwound.
   virtual void Close() = 0;
@@ -91,6 +99,9 @@ class TMainFormLogic {
   // The user asks to close the window. True: close it now. False while Analyze or Clean runs:
   // the run is asked to stop, and the view's Close follows once it has unwound.
   bool QueryClose();
+  // The user asks for the details of a line's location (a double click, Enter, the line's
+  // "Details" command): its open details window comes to the front, or a new one opens.
+  void DetailsClicked(int line);
 
   // The steps that paint row `Index` (chkJunkItemsDrawItem): `ARect` is the row in the list's
   // client pixels, `text` and `ticked` the line's, `dpi` the list's resolution.
@@ -104,6 +115,11 @@ class TMainFormLogic {
 
   // The size line of a location: its name, one space, its size in kilobytes, then " kb".
   static std::string SizeLine(const TJunkItem& item);
+  // A line's tooltip: why the location was left alone (`reason`), else its folder, or "No folder
+  // on this system" when it has none (an empty path, or an absolute one that names no folder).
+  static std::string LineTip(const TJunkItem& item, const std::string& reason);
+  // The command of a line's context menu that opens its details window.
+  static constexpr const char* kDetailsCommand = "Details";
   // The About box's text: six lines joined by CR LF.
   static std::string AboutText();
   // The status bar's sentence after Analyze and Clean: how many locations were left alone, and
@@ -116,6 +132,13 @@ class TMainFormLogic {
 
  private:
   enum class TRun { kNone, kAnalyze, kClean };
+
+  friend class TDetailsFormLogic;
+  void AddDetails(TDetailsFormLogic& details);
+  void RemoveDetails(TDetailsFormLogic& details);
+  // Calls `(details.*event)()` on every details window that is open when it is called and still
+  // open when its turn comes.
+  void TellDetails(void (TDetailsFormLogic::*event)());
 
   void FormShow();
   void OnJunkFound(const std::string& Path);
@@ -146,6 +169,8 @@ class TMainFormLogic {
   // The picture of location i: its icon from the desktop's theme, or its own icon with its black
   // pixels transparent; made when the list is filled.
   std::vector<platform::Image> itemIcons_;
+  // The open details windows, in the order they were opened.
+  std::vector<TDetailsFormLogic*> details_;
 
   TRun running_ = TRun::kNone;
   bool reloadPending_ = false;

@@ -45,7 +45,7 @@ void TSettingsFormLogic::btnAddClick() {
   if (!name.ok) return;
   if (name.text.starts_with(';')) {
     // The file would read such a section as a comment: the entry could never be listed or removed.
-    Dialogs().Critical(view_.Owner(), CommentNameMessage());
+    ReportError(view_.Owner(), CommentNameMessage());
     LoadPaths();
     return;
   }

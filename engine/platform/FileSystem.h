@@ -105,6 +105,13 @@ struct Image {
   std::vector<std::uint32_t> pixels;  // width * height, 0xAARRGGBB
 };
 
+// What the file search takes of a file it lists.
+struct MeasuredFile {
+  std::int64_t bytes = 0;
+  // The last change of the file's content, in seconds since 1970-01-01 UTC.
+  std::int64_t modified = 0;
+};
+
 // What an entry is, seen as itself (a link is not followed).
 enum class EntryKind : std::uint8_t {
   kNone,    // nothing has that name
@@ -177,10 +184,10 @@ class FileSystem {
   // hold what was read before the failure.
   virtual bool ListFolder(FolderHandle folder, EntryList& out) = 0;
 
-  // The size in bytes of the file `name` in `parent` (through a link to a file, the target's),
-  // when the file could be opened for reading while others read and write it. nullopt when it is
-  // gone, cannot be opened for reading, or is a folder.
-  virtual std::optional<std::int64_t> ReadableFileSize(FolderHandle parent, const char* name) = 0;
+  // The size in bytes and the modification time of the file `name` in `parent` (through a link to
+  // a file, the target's), when the file could be opened for reading while others read and write
+  // it. nullopt when it is gone, cannot be opened for reading, or is a folder.
+  virtual std::optional<MeasuredFile> MeasureReadableFile(FolderHandle parent, const char* name) = 0;
 
   virtual std::optional<FileIdentity> Identity(FolderHandle folder) = 0;
   // True when the folder is the root of a whole name space, where a cleaner must never remove

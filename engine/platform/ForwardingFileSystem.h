@@ -20,8 +20,8 @@ class ForwardingFileSystem : public FileSystem {
   FolderHandle OpenParent(FolderHandle folder) override { return inner_.OpenParent(folder); }
   void CloseFolder(FolderHandle folder) override { inner_.CloseFolder(folder); }
   bool ListFolder(FolderHandle folder, EntryList& out) override { return inner_.ListFolder(folder, out); }
-  std::optional<std::int64_t> ReadableFileSize(FolderHandle parent, const char* name) override {
-    return inner_.ReadableFileSize(parent, name);
+  std::optional<MeasuredFile> MeasureReadableFile(FolderHandle parent, const char* name) override {
+    return inner_.MeasureReadableFile(parent, name);
   }
   std::optional<FileIdentity> Identity(FolderHandle folder) override { return inner_.Identity(folder); }
   bool IsRootFolder(FolderHandle folder) override { return inner_.IsRootFolder(folder); }

@@ -167,6 +167,8 @@ TEST(JunkItemUnprivileged, FileThatCannotBeReadCountsZeroAndStaysListed) {
   EXPECT_EQ(Sorted(r.item.Files().ToVector()), Sorted({dir / "open", dir / "secret"}));
   EXPECT_EQ(r.reports.size(), 2u);
   EXPECT_EQ(r.item.SizeKB(), 2);
+  for (std::size_t i = 0; i < r.item.Files().Count(); ++i)
+    EXPECT_EQ(r.item.FileBytes(i), r.item.Files()[i].ends_with("secret") ? -1 : 2048);
 }
 
 TEST(JunkItemUnprivileged, CleanSkipsWhatCannotBeDeletedAndGoesOn) {

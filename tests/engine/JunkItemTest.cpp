@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -53,6 +54,38 @@ TEST(JunkItem, SizesAreTruncatedPerFile) {
     EXPECT_EQ(r.item.SizeKB(), row.kb) << "files of " << testing::PrintToString(row.sizes);
     EXPECT_EQ(r.item.Files().Count(), row.sizes.size());
     EXPECT_EQ(r.reports.size(), row.sizes.size());
+  }
+}
+
+TEST(JunkItem, KeepsEachFilesBytesAndModificationTimeBesideItsPath) {
+  TempDir dir;
+  const std::map<std::string, std::pair<std::size_t, std::int64_t>> files = {
+      {"empty", {0, 86400}}, {"small", {1023, 1700000000}}, {"sub/big", {5000, 2000000000}}};
+  for (const auto& [name, facts] : files) {
+    WriteFile(dir / name, facts.first);
+    test::SetModified(dir / name, facts.second);
+  }
+  TJunkItem item;
+  item.SetPath(dir.Path());
+  EXPECT_FALSE(item.Analysed());
+  item.Analyze();
+  EXPECT_TRUE(item.Analysed());
+  ASSERT_EQ(item.Files().Count(), files.size());
+  for (std::size_t i = 0; i < item.Files().Count(); ++i) {
+    std::string relative(item.Files()[i].substr(dir.Path().size() + 1));
+    std::replace(relative.begin(), relative.end(), platform::kPathDelimiter, '/');
+    const auto& expected = files.at(relative);
+    EXPECT_EQ(item.FileBytes(i), static_cast<std::int64_t>(expected.first)) << relative;
+    EXPECT_EQ(item.FileModified(i), expected.second) << relative;
+  }
+  // A new Analyze replaces them with the files as they are now.
+  WriteFile(dir / "small", 3000);
+  test::SetModified(dir / "small", 1800000000);
+  item.Analyze();
+  for (std::size_t i = 0; i < item.Files().Count(); ++i) {
+    if (!item.Files()[i].ends_with("small")) continue;
+    EXPECT_EQ(item.FileBytes(i), 3000);
+    EXPECT_EQ(item.FileModified(i), 1800000000);
   }
 }
 

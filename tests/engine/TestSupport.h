@@ -49,6 +49,8 @@ void WriteFile(const std::string& path, std::size_t size);
 void WriteText(const std::string& path, const std::string& text);
 std::string ReadText(const std::string& path);
 void MakeFolder(const std::string& path);
+// Sets the last change of a file's content to `seconds` after 1970-01-01 UTC.
+void SetModified(const std::string& path, std::int64_t seconds);
 bool Exists(const std::string& path);  // links not followed
 
 // Every entry under `root` (links not followed), relative paths written with "/" mapped to a short

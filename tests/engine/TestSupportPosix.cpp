@@ -51,6 +51,11 @@ std::string ReadText(const std::string& path) {
 
 void MakeFolder(const std::string& path) { fs::create_directories(path); }
 
+void SetModified(const std::string& path, std::int64_t seconds) {
+  const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(seconds), 0}};
+  if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) throw std::runtime_error("cannot set the time of " + path);
+}
+
 void MakeLink(const std::string& target, const std::string& link) {
   fs::create_directories(fs::path(link).parent_path());
   fs::create_symlink(target, link);

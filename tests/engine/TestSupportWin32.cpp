@@ -135,6 +135,15 @@ void MakeFolder(const std::string& path) {
   if (!platform::NativeFileSystem().CreateFolders(path)) throw std::runtime_error("cannot create " + path);
 }
 
+void SetModified(const std::string& path, std::int64_t seconds) {
+  Handle file(CreateFileW(LongPath(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const std::uint64_t ticks = static_cast<std::uint64_t>(seconds + 11644473600LL) * 10000000ULL;
+  FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  if (!file.IsOpen() || !SetFileTime(file.Get(), nullptr, nullptr, &time))
+    throw std::runtime_error("cannot set the time of " + path);
+}
+
 bool Exists(const std::string& path) { return GetFileAttributesW(LongPath(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::map<std::string, std::string> Snapshot(const std::string& root) {

@@ -50,7 +50,13 @@ void TScriptedDialogs::Information(TDialogOwner, const std::string& title, const
   if (whileInformationShown) whileInformationShown();
 }
 
-void TScriptedDialogs::Critical(TDialogOwner, const std::string& text) { asked.push_back({"Critical", kErrorTitle, text, "", 0}); }
+TErrorChoice TScriptedDialogs::Critical(TDialogOwner, const std::string& text) {
+  asked.push_back({"Critical", kErrorTitle, text, "", 0});
+  if (errorChoices.empty()) return TErrorChoice::kContinue;
+  const TErrorChoice choice = errorChoices.front();
+  errorChoices.pop_front();
+  return choice;
+}
 
 std::vector<std::string> TFakeMainView::Texts() const {
   std::vector<std::string> texts;
@@ -145,6 +151,11 @@ bool TFakeMainView::ThemeIcon(const std::vector<std::string>& names, platform::I
     return true;
   }
   return false;
+}
+
+void TFakeMainView::ShowDetails(int line) {
+  log.push_back("details " + std::to_string(line));
+  if (onShowDetails) onShowDetails(line);
 }
 
 void TFakeMainView::Close() {

@@ -7,13 +7,16 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "BuiltinFolders.h"
+#include "DetailsFormLogic.h"
 #include "Dialogs.h"
 #include "MainFormLogic.h"
+#include "ProgramEnd.h"
 #include "SettingsFormLogic.h"
 #include "TestSupport.h"
 
@@ -50,9 +53,11 @@ class TScriptedDialogs final : public IDialogs {
   TFolderAnswer ChooseFolder(TDialogOwner owner, const std::string& title, const std::string& initialFolder) override;
   bool Confirm(TDialogOwner owner, const std::string& title, const std::string& text) override;
   void Information(TDialogOwner owner, const std::string& title, const std::string& text, int iconSize) override;
-  void Critical(TDialogOwner owner, const std::string& text) override;
+  TErrorChoice Critical(TDialogOwner owner, const std::string& text) override;
 
   std::deque<TAnswer> answers;
+  // The user's choices in the error box, in order; OK (kContinue) once none is left.
+  std::deque<TErrorChoice> errorChoices;
   std::vector<TAsked> asked;
   int unanswered = 0;
   // Runs while the Information box is shown, as the user's actions inside its modal loop.
@@ -61,6 +66,16 @@ class TScriptedDialogs final : public IDialogs {
  private:
   TAnswer Next();
   IDialogs* previous_;
+};
+
+// Counts the program ends that the error box's "Exit Brisko" asks for (ProgramEnd.h) while it
+// exists.
+struct TProgramEnds {
+  int count = 0;
+  TProgramEnds() { SetProgramEnd([this] { ++count; }); }
+  ~TProgramEnds() { SetProgramEnd({}); }
+  TProgramEnds(const TProgramEnds&) = delete;
+  TProgramEnds& operator=(const TProgramEnds&) = delete;
 };
 
 struct TLine {
@@ -93,6 +108,8 @@ class TFakeMainView final : public IMainFormView {
   std::function<void()> whileSettingsShown;
   // The pictures of the desktop's icon theme, by name.
   std::map<std::string, platform::Image> themeIcons;
+  // Opens a details window for a line, as the face would; unset, ShowDetails only logs.
+  std::function<void(int line)> onShowDetails;
 
   std::vector<std::string> Texts() const;
   std::vector<bool> Ticks() const;
@@ -114,7 +131,49 @@ class TFakeMainView final : public IMainFormView {
   bool ThemeIcon(const std::vector<std::string>& names, platform::Image& out) override;
   void ProcessMessages() override;
   void ShowSettings() override;
+  void ShowDetails(int line) override;
   void Close() override;
+};
+
+// A details window's controls as plain fields.
+class TFakeDetailsView final : public IDetailsFormView {
+ public:
+  std::string title;
+  std::string folder;
+  bool canOpen = false;
+  std::string notice;
+  std::string summary;
+  TDetailsColumn sortColumn = TDetailsColumn::kPath;
+  bool descending = false;
+  int resets = 0;
+  std::vector<std::string> copied;
+  std::vector<std::string> opened;
+  int raised = 0;
+  bool closed = false;
+
+  TDialogOwner Owner() override { return {this}; }
+  void SetTitle(const std::string& text) override { title = text; }
+  void SetFolder(const std::string& text, bool open) override {
+    folder = text;
+    canOpen = open;
+  }
+  void SetNotice(const std::string& text) override { notice = text; }
+  void RowsReset() override { ++resets; }
+  void SetSortIndicator(TDetailsColumn column, bool down) override {
+    sortColumn = column;
+    descending = down;
+  }
+  void SetSummary(const std::string& text) override { summary = text; }
+  void CopyText(const std::string& text) override { copied.push_back(text); }
+  void OpenFolder(const std::string& path) override { opened.push_back(path); }
+  void BringToFront() override { ++raised; }
+  void Close() override { closed = true; }
+};
+
+// A details window as a face keeps one: its controls and its logic.
+struct TDetailsWindow {
+  TFakeDetailsView view;
+  std::unique_ptr<TDetailsFormLogic> logic;
 };
 
 struct TRow {

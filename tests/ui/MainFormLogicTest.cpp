@@ -251,6 +251,24 @@ TEST(MainFormLogic, AnUnreadableSettingsFileIsReportedAndTheListHoldsWhatTheScan
   EXPECT_EQ(program.view.Texts(), Plus({"A", "X"}, kBuiltinNames));
 }
 
+TEST(MainFormLogic, TheErrorBoxEndsTheProgramWhenTheUserChoosesSo) {
+  for (TErrorChoice choice : {TErrorChoice::kExit, TErrorChoice::kContinue}) {
+    TLogicFixture fixture;
+    WriteLocations(fixture);
+    TProgram program(fixture);
+    TProgramEnds ends;
+    platform::FaultInjectingFileSystem faulty;
+    platform::ScopedFileSystem use(faulty);
+    faulty.FailOn(platform::FsCall::kReadWholeFile);
+    fixture.dialogs.errorChoices = {choice};
+    // The list's rebuild after the settings window fails.
+    program.logic.SettingsClicked();
+    ASSERT_EQ(fixture.dialogs.asked.size(), 1u);
+    EXPECT_EQ(fixture.dialogs.asked[0].kind, "Critical");
+    EXPECT_EQ(ends.count, choice == TErrorChoice::kExit ? 1 : 0);
+  }
+}
+
 TEST(MainFormLogic, AnalyzeAndCleanClickedDuringAnalyzeAreIgnored) {
   TLogicFixture fixture;
   WriteLocations(fixture);

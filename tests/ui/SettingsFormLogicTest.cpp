@@ -131,6 +131,36 @@ TEST(SettingsFormLogic, AStoreFailureIsReportedAndTheRowsStayAsTheyWere) {
   EXPECT_EQ(settings.view.rows.size(), 2u);
 }
 
+TEST(SettingsFormLogic, TheErrorBoxEndsTheProgramWhenTheUserChoosesSo) {
+  const struct {
+    const char* label;
+    bool storeFails;  // else the name is refused
+    TErrorChoice choice;
+    int ends;
+  } cases[] = {
+      {"a refused name, Exit Brisko", false, TErrorChoice::kExit, 1},
+      {"a refused name, OK", false, TErrorChoice::kContinue, 0},
+      {"a store failure, Exit Brisko", true, TErrorChoice::kExit, 1},
+      {"a store failure, OK", true, TErrorChoice::kContinue, 0},
+  };
+  for (const auto& row : cases) {
+    TLogicFixture fixture;
+    fixture.WriteIni(kTwoEntries);
+    TSettings settings;
+    TProgramEnds ends;
+    platform::FaultInjectingFileSystem faulty;
+    platform::ScopedFileSystem use(faulty);
+    if (row.storeFails) faulty.FailOn(platform::FsCall::kReplaceFile);
+    fixture.dialogs.answers = {{true, row.storeFails ? "Name" : ";comment"}, {true, "/folder"}};
+    fixture.dialogs.errorChoices = {row.choice};
+    settings.logic.AddClicked();
+    ASSERT_FALSE(fixture.dialogs.asked.empty()) << row.label;
+    EXPECT_EQ(fixture.dialogs.asked.back().kind, "Critical") << row.label;
+    EXPECT_EQ(ends.count, row.ends) << row.label;
+    EXPECT_EQ(fixture.ReadIni(), kTwoEntries) << row.label;
+  }
+}
+
 TEST(SettingsFormLogic, AnUnreadableFileIsReportedWhenTheWindowShows) {
   TLogicFixture fixture;
   fixture.WriteIni(kTwoEntries);

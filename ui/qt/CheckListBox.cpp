@@ -28,8 +28,11 @@ class TOwnerDrawDelegate final : public QStyledItemDelegate {
     if (state.focused) DrawFocusRectangle(*painter, option.rect);
   }
 
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-    return {option.rect.width(), TCheckListBox::kRowHeight};
+  // No width of its own: the list stretches every row to its viewport. A width taken from the
+  // option would be the viewport's before the vertical scroll bar took its share of it, and
+  // would make the rows wider than the list.
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+    return {0, TCheckListBox::kRowHeight};
   }
 
  private:
@@ -45,6 +48,8 @@ TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {
   setSortingEnabled(false);
   setUniformItemSizes(true);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  // Rows are as wide as the list: it never scrolls sideways.
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 void TCheckListBox::AddRow(const QString& text) {
@@ -95,11 +100,19 @@ void TCheckListBox::mousePressEvent(QMouseEvent* event) {
 
 void TCheckListBox::mouseDoubleClickEvent(QMouseEvent* event) {
   // The second press of a double click arrives as this event alone; it toggles like the first.
-  ToggleAtPress(event);
+  const bool toggled = ToggleAtPress(event);
   QListWidget::mouseDoubleClickEvent(event);
+  if (toggled || event->button() != Qt::LeftButton) return;
+  if (QListWidgetItem* it = itemAt(event->position().toPoint())) emit RowOpened(row(it));
 }
 
 void TCheckListBox::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && currentRow() >= 0) {
+    emit RowOpened(currentRow());
+    event->accept();
+    return;
+  }
   if (event->key() != Qt::Key_Space || event->modifiers() != Qt::NoModifier || count() == 0) {
     QListWidget::keyPressEvent(event);
     return;

@@ -4,7 +4,10 @@
 // the owner's draw handler paints every pixel of a row. A left mouse press inside the square at a
 // row's left end (as wide as the row is high) toggles that row's tick, each press of a double
 // click included; the space bar without modifiers toggles the selected row's tick (selecting the
-// first row when none is selected). Each toggle repaints the row.
+// first row when none is selected). Each toggle repaints the row. Rows are as wide as the list's
+// viewport, whether or not the vertical scroll bar shows: the list never scrolls sideways. A double
+// click outside the tick square, and Enter, open a row; a double click inside it only toggles,
+// twice.
 #pragma once
 
 #include <functional>
@@ -45,6 +48,8 @@ class TCheckListBox : public QListWidget {
  signals:
   // A user's press or key toggled a row's tick.
   void RowToggled(int row);
+  // The user asks to open a row: a double click right of its tick square, or Enter on it.
+  void RowOpened(int row);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

@@ -8,12 +8,16 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QPainter>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
 
+#include "CloseMainWindow.h"
+#include "DetailsFormU.h"
 #include "Pictures.h"
+#include "ProgramEnd.h"
 #include "SettingsFormU.h"
 #include "StandardDialogs.h"
 
@@ -82,9 +86,11 @@ TMainForm::TMainForm(QWidget* parent)
 
   ConnectHandlers();
   FormCreate();
+  brisko::ui::SetProgramEnd([this] { brisko::ui::qt::CloseMainWindow(*this); });
 }
 
 TMainForm::~TMainForm() {
+  brisko::ui::SetProgramEnd({});
   logic_.reset();  // FormDestroy
   if (MainForm == this) MainForm = nullptr;
 }
@@ -94,6 +100,9 @@ void TMainForm::ConnectHandlers() {
   connect(ui->btnClean, &QPushButton::clicked, this, [this] { logic_->CleanClicked(); });
   connect(ui->btnAbout, &QPushButton::clicked, this, [this] { logic_->AboutClicked(); });
   connect(ui->btnSettings, &QPushButton::clicked, this, [this] { logic_->SettingsClicked(); });
+  connect(ui->chkJunkItems, &TCheckListBox::RowOpened, this, [this](int row) { logic_->DetailsClicked(row); });
+  ui->chkJunkItems->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ui->chkJunkItems, &QWidget::customContextMenuRequested, this, &TMainForm::chkJunkItemsContextMenu);
   ui->chkJunkItems->SetOnDrawItem(
       [this](TCheckListBox& control, int index, const QRect& rect, TOwnerDrawState state, QPainter& canvas) {
         chkJunkItemsDrawItem(control, index, rect, state, canvas);
@@ -209,6 +218,20 @@ void TMainForm::ProcessMessages() { QCoreApplication::processEvents(); }
 
 void TMainForm::ShowSettings() {
   if (SettingsForm != nullptr) SettingsForm->exec();
+}
+
+void TMainForm::ShowDetails(int line) {
+  auto* details = new TDetailsForm(*logic_, line, this);
+  details->show();
+}
+
+void TMainForm::chkJunkItemsContextMenu(const QPoint& at) {
+  QListWidgetItem* row = ui->chkJunkItems->itemAt(at);
+  if (row == nullptr) return;
+  const int line = ui->chkJunkItems->row(row);
+  QMenu menu(this);
+  QAction* details = menu.addAction(QString::fromLatin1(brisko::ui::TMainFormLogic::kDetailsCommand));
+  if (menu.exec(ui->chkJunkItems->viewport()->mapToGlobal(at)) == details) logic_->DetailsClicked(line);
 }
 
 void TMainForm::Close() { close(); }

@@ -21,7 +21,9 @@ class TMainForm : public QWidget, private brisko::ui::IMainFormView {
   Q_OBJECT
 
  public:
-  // Stores itself in MainForm first, then builds the layout and runs FormCreate.
+  // Stores itself in MainForm first, then builds the layout and runs FormCreate. While it exists,
+  // the program ends (the error box's "Exit Brisko", ProgramEnd.h) by closing it and the modal
+  // windows above it, as a termination signal does (CloseMainWindow.h).
   explicit TMainForm(QWidget* parent = nullptr);
   // Runs FormDestroy, which frees the scanner and every location.
   ~TMainForm() override;
@@ -68,7 +70,9 @@ class TMainForm : public QWidget, private brisko::ui::IMainFormView {
   bool ThemeIcon(const std::vector<std::string>& names, brisko::platform::Image& out) override;
   void ProcessMessages() override;
   void ShowSettings() override;
+  void ShowDetails(int line) override;
   void Close() override;
+  void chkJunkItemsContextMenu(const QPoint& at);
 
   std::unique_ptr<Ui::MainForm> ui;
   std::unique_ptr<brisko::ui::TMainFormLogic> logic_;

@@ -52,8 +52,33 @@ QString TSettingsForm::CommentNameMessage() { return FromUtf8(brisko::ui::TSetti
 void TSettingsForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
-  if (QScreen* where = screen()) move(where->availableGeometry().center() - rect().center());
+  CentreOnScreen();
   logic_->Shown();
+}
+
+namespace {
+
+// The decoration that the window manager puts round a window; none while it is not yet known.
+QMargins FrameMargins(const QWidget& window) {
+  const QRect frame = window.frameGeometry(), client = window.geometry();
+  return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+          frame.bottom() - client.bottom()};
+}
+
+}  // namespace
+
+void TSettingsForm::CentreOnScreen() {
+  QScreen* where = screen();
+  if (where == nullptr) return;
+  // The frame is known once the window has been shown. At its first showing the window manager
+  // has not framed it yet: the main window's frame, of the same kind, stands in for it. The
+  // client area is placed, not the frame, since what move() takes for the frame's corner changes
+  // once the frame is known, and a window placed by its frame would stand lower on every showing.
+  QMargins frame = FrameMargins(*this);
+  if (frame.isNull() && MainForm != nullptr && MainForm->isVisible()) frame = FrameMargins(*MainForm);
+  QRect outer(QPoint(0, 0), size().grownBy(frame));
+  outer.moveCenter(where->availableGeometry().center());
+  setGeometry(QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), size()));
 }
 
 brisko::ui::TDialogOwner TSettingsForm::Owner() { return {static_cast<QWidget*>(this)}; }

@@ -29,6 +29,10 @@ class TSettingsForm : public QDialog, private brisko::ui::ISettingsFormView {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // Puts the window's frame, the window manager's decoration included, at the centre of the
+  // screen's available area.
+  void CentreOnScreen();
+
   // ISettingsFormView
   brisko::ui::TDialogOwner Owner() override;
   void ClearRows() override;

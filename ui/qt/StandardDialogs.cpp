@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "Pictures.h"
 
@@ -45,8 +46,14 @@ class TStandardDialogs final : public IDialogs {
     box.exec();
   }
 
-  void Critical(TDialogOwner owner, const std::string& text) override {
-    QMessageBox::critical(OwnerWidget(owner), QString::fromLatin1(kErrorTitle), ForDisplay(text));
+  TErrorChoice Critical(TDialogOwner owner, const std::string& text) override {
+    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kErrorTitle), ForDisplay(text), QMessageBox::Ok,
+                    OwnerWidget(owner));
+    QPushButton* exit = box.addButton(QString::fromLatin1(kExitButton), QMessageBox::DestructiveRole);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+    return box.clickedButton() == exit ? TErrorChoice::kExit : TErrorChoice::kContinue;
   }
 };
 

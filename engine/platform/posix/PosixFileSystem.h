@@ -27,7 +27,7 @@ class PosixFileSystem final : public FileSystem {
   FolderHandle OpenParent(FolderHandle folder) override;
   void CloseFolder(FolderHandle folder) override;
   bool ListFolder(FolderHandle folder, EntryList& out) override;
-  std::optional<std::int64_t> ReadableFileSize(FolderHandle parent, const char* name) override;
+  std::optional<MeasuredFile> MeasureReadableFile(FolderHandle parent, const char* name) override;
   std::optional<FileIdentity> Identity(FolderHandle folder) override;
   bool IsRootFolder(FolderHandle folder) override;
   std::optional<EntryFacts> Facts(FolderHandle parent, const char* name) override;

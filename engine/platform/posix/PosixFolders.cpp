@@ -229,17 +229,18 @@ bool PosixFileSystem::ListFolder(FolderHandle folder, EntryList& out) {
 #endif
 }
 
-std::optional<std::int64_t> PosixFileSystem::ReadableFileSize(FolderHandle parent, const char* name) {
+std::optional<MeasuredFile> PosixFileSystem::MeasureReadableFile(FolderHandle parent, const char* name) {
   struct stat st;
   if (fstatat(Fd(parent), name, &st, 0) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
-  if (MayRead(st.st_uid, st.st_gid, st.st_mode)) return st.st_size;
+  const MeasuredFile measured{static_cast<std::int64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtime)};
+  if (MayRead(st.st_uid, st.st_gid, st.st_mode)) return measured;
   // The mode bits say no; an access list may still say yes. Only regular files are opened: opening
   // a device or a FIFO can have effects of its own.
   if (!S_ISREG(st.st_mode)) return std::nullopt;
   int fd = openat(Fd(parent), name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   close(fd);
-  return st.st_size;
+  return measured;
 }
 
 std::optional<FileIdentity> PosixFileSystem::Identity(FolderHandle folder) {

@@ -275,13 +275,19 @@ bool Win32FileSystem::ListFolder(FolderHandle folder, EntryList& out) {
   }
 }
 
-std::optional<std::int64_t> Win32FileSystem::ReadableFileSize(FolderHandle parent, const char* name) {
+std::optional<MeasuredFile> Win32FileSystem::MeasureReadableFile(FolderHandle parent, const char* name) {
   // Through a link to a file, the target is opened: what would be read is measured.
   Handle file(win32::OpenRelative(AsHandle(parent), name,
                                   {FILE_READ_DATA | FILE_READ_ATTRIBUTES, false, /*fileOnly=*/true, false}));
   LARGE_INTEGER size;
   if (!file.IsOpen() || !GetFileSizeEx(file.Get(), &size)) return std::nullopt;
-  return size.QuadPart;
+  FILE_BASIC_INFO info{};
+  // 100-nanosecond steps since 1601-01-01 UTC; the Unix epoch is 11,644,473,600 seconds later.
+  constexpr std::int64_t kTicksPerSecond = 10000000, kEpochSeconds = 11644473600;
+  const std::int64_t modified = GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &info, sizeof info)
+                                    ? info.LastWriteTime.QuadPart / kTicksPerSecond - kEpochSeconds
+                                    : 0;
+  return MeasuredFile{size.QuadPart, modified};
 }
 
 std::optional<FileIdentity> Win32FileSystem::Identity(FolderHandle folder) {

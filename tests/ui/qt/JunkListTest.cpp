@@ -1,6 +1,7 @@
 // The junk list as the user sees it: every row's pixels, and ticks given by mouse and keyboard.
 #include <QApplication>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -275,6 +276,41 @@ class JunkListTest : public QObject {
     QTest::keyClick(&list, Qt::Key_Space);
     QVERIFY(!list.Checked(3));
     QVERIFY(list.Checked(0));
+  }
+
+  void rowsAreAsWideAsTheListAndNeverScrollSideways() {
+    // Seven custom locations and the four built-in ones: more lines than the list shows, so the
+    // vertical scroll bar appears, after start-up and again after Analyze.
+    TUiFixture fixture;
+    QByteArray ini;
+    for (int i = 0; i < 7; ++i) {
+      fixture.MakeFolder(QString("custom%1").arg(i));
+      ini += QString("[Custom %1]\r\nPath=").arg(i).toUtf8() + QFile::encodeName(fixture.Root()) +
+             QString("/custom%1\r\n\r\n").arg(i).toUtf8();
+    }
+    fixture.WriteIni(ini);
+    fixture.StartProgram();
+    TCheckListBox& list = fixture.List();
+    for (const char* when : {"after start-up", "after Analyze"}) {
+      if (QString(when) == "after Analyze") fixture.Button("btnAnalyze").click();
+      QTRY_COMPARE(list.count(), 7 + TUiFixture::BuiltinNames().size());
+      QCoreApplication::processEvents();
+      QVERIFY2(list.verticalScrollBar()->isVisible(), when);
+      QVERIFY2(!list.horizontalScrollBar()->isVisible(), when);
+      QCOMPARE(list.horizontalScrollBar()->maximum(), 0);
+      for (int row : {0, 9}) {
+        const QRect rect = list.visualItemRect(list.item(row));
+        QCOMPARE(rect.left(), 0);
+        QCOMPARE(rect.width(), list.viewport()->width());
+      }
+      // The last column of the viewport shows the row's own last column: the stripe of an
+      // unticked row, the white end of a ticked row's gradient (silver to white across the row).
+      const QImage image = Grab(list);
+      const int width = list.viewport()->width();
+      const int white = 192 + (255 - 192) * (width - 1) / width;
+      const QRgb expected = QString(when) == "after Analyze" ? qRgb(white, white, white) : kEven;
+      QCOMPARE(image.pixel(width - 1, Top(list, 0) + 1), expected);
+    }
   }
 };
 

@@ -2,8 +2,11 @@
 // file cannot hold and failures of the settings file, checked against the file's bytes.
 #include <QAction>
 #include <QLabel>
+#include <QPushButton>
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "BriskoUtils.h"
@@ -240,6 +243,32 @@ class SettingsFormTest : public QObject {
     QVERIFY(fixture.dialogs.asked[0].text.endsWith("Bad?"));
     QCOMPARE(fixture.ReadIni(), QByteArray("\r\n\r\n[Good]\r\nPath=/g\r\n"));
     QCOMPARE(Rows(fixture), TRows({{"Good", "/g"}}));
+  }
+
+  void everyShowingIsCentred() {
+    // Shown modally from the main window's Settings button, as the user opens it, three times. The
+    // frame (the platform's decoration round the client area) is what stands centred, and it stands
+    // in the same place every time: under a window manager, whose frame is unknown until the first
+    // showing, a window placed by its frame's corner stood a title bar lower from the second on.
+    TUiFixture fixture;
+    fixture.StartProgram();
+    QList<QRect> frames;
+    for (int showing = 0; showing < 3; ++showing) {
+      QTimer::singleShot(0, [&] {
+        QVERIFY(QTest::qWaitForWindowExposed(&fixture.Settings()));
+        QCoreApplication::processEvents();
+        frames << fixture.Settings().frameGeometry();
+        fixture.Settings().close();
+      });
+      fixture.Button("btnSettings").click();
+    }
+    QCOMPARE(frames.size(), 3);
+    const QPoint centre = fixture.Settings().screen()->availableGeometry().center();
+    for (const QRect& frame : frames) {
+      QCOMPARE(frame, frames.first());
+      const QPoint offCentre = frame.center() - centre;
+      QVERIFY2(offCentre.manhattanLength() <= 1, qPrintable(QString("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
+    }
   }
 };
 

@@ -83,7 +83,10 @@ class TStormDialogs final : public IDialogs {
     loop.exec();
     about_ = nullptr;
   }
-  void Critical(brisko::ui::TDialogOwner, const std::string& text) override { errors << QString::fromStdString(text); }
+  brisko::ui::TErrorChoice Critical(brisko::ui::TDialogOwner, const std::string& text) override {
+    errors << QString::fromStdString(text);
+    return brisko::ui::TErrorChoice::kContinue;
+  }
 
   bool AboutOpen() const { return about_ != nullptr; }
   void CloseAbout() {

@@ -58,8 +58,12 @@ void TScriptedDialogs::Information(TDialogOwner, const std::string& title, const
   asked.push_back({"Information", Shown(title), Shown(text), {}, QSize(iconSize, iconSize)});
 }
 
-void TScriptedDialogs::Critical(TDialogOwner, const std::string& text) {
+TErrorChoice TScriptedDialogs::Critical(TDialogOwner, const std::string& text) {
   asked.push_back({"Critical", QString::fromLatin1(kErrorTitle), Shown(text), {}, {}});
+  if (errorChoices.empty()) return TErrorChoice::kContinue;
+  const TErrorChoice choice = errorChoices.front();
+  errorChoices.pop_front();
+  return choice;
 }
 
 namespace {

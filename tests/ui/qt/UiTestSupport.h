@@ -55,9 +55,11 @@ class TScriptedDialogs final : public IDialogs {
   TFolderAnswer ChooseFolder(TDialogOwner owner, const std::string& title, const std::string& initialFolder) override;
   bool Confirm(TDialogOwner owner, const std::string& title, const std::string& text) override;
   void Information(TDialogOwner owner, const std::string& title, const std::string& text, int iconSize) override;
-  void Critical(TDialogOwner owner, const std::string& text) override;
+  TErrorChoice Critical(TDialogOwner owner, const std::string& text) override;
 
   std::deque<TAnswer> answers;
+  // The user's choices in the error box, in order; OK (kContinue) once none is left.
+  std::deque<TErrorChoice> errorChoices;
   std::vector<TAsked> asked;
   int unanswered = 0;
 

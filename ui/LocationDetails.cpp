@@ -1,0 +1,403 @@
+#include "LocationDetails.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <utility>
+
+#include "AsciiText.h"
+
+namespace brisko::ui {
+namespace {
+
+#ifdef _WIN32
+constexpr const char* kLineBreak = "\r\n";
+#else
+constexpr const char* kLineBreak = "\n";
+#endif
+
+// Whether `text` holds `lowered` (whose letters A to Z are lower case), letters compared ignoring
+// case. Candidates are found with memchr, which reads many bytes at a time, for the first
+// character in each of its cases.
+bool ContainsLowered(std::string_view text, std::string_view lowered) {
+  if (lowered.empty()) return true;
+  if (text.size() < lowered.size()) return false;
+  const char first = lowered.front();
+  const char upper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
+  const char* begin = text.data();
+  const char* const last = begin + (text.size() - lowered.size());
+  auto matchesAt = [&](const char* at) {
+    for (std::size_t i = 1; i < lowered.size(); ++i)
+      if (AsciiLower(at[i]) != lowered[i]) return false;
+    return true;
+  };
+  for (const char* at = begin; at <= last;) {
+    const auto span = static_cast<std::size_t>(last - at) + 1;
+    const auto* lowerHit = static_cast<const char*>(std::memchr(at, first, span));
+    const auto* upperHit = upper == first ? nullptr : static_cast<const char*>(std::memchr(at, upper, span));
+    const char* hit = lowerHit == nullptr ? upperHit : upperHit == nullptr ? lowerHit : std::min(lowerHit, upperHit);
+    if (hit == nullptr) return false;
+    if (matchesAt(hit)) return true;
+    at = hit + 1;
+  }
+  return false;
+}
+
+// Sorts 64-bit words by their upper 32 bits, stably, one byte at a time, skipping the bytes in
+// which all words agree: a pass reads each word once and writes it once, so a million rows sort
+// in a few passes over 8 MB instead of twenty million comparisons.
+void RadixSortByHighWord(std::vector<std::uint64_t>& words) {
+  std::vector<std::uint64_t> spare(words.size());
+  for (int shift = 32; shift < 64; shift += 8) {
+    std::size_t counts[256] = {};
+    for (std::uint64_t word : words) ++counts[(word >> shift) & 0xFF];
+    if (counts[(words.front() >> shift) & 0xFF] == words.size()) continue;
+    std::size_t at = 0;
+    for (std::size_t& count : counts) at += std::exchange(count, at);
+    for (std::uint64_t word : words) spare[counts[(word >> shift) & 0xFF]++] = word;
+    words.swap(spare);
+  }
+}
+
+// One path for the path sort: where its bytes are, and its row.
+struct TPathKey {
+  const char* data;
+  std::uint32_t length;
+  std::uint32_t row;
+};
+
+// The path's byte at `depth` with letters A to Z lower case, as 1 to 256; 0 past its end, so that
+// a path comes before every longer path that begins with it.
+inline int FoldedAt(const TPathKey& key, std::size_t depth) {
+  return depth < key.length ? static_cast<unsigned char>(AsciiLower(key.data[depth])) + 1 : 0;
+}
+
+std::string_view ViewOf(const TPathKey& key) { return {key.data, key.length}; }
+
+// The whole order of two paths whose first `depth` bytes are equal once folded: folded bytes, then
+// (paths equal but for case) their bytes, then their rows.
+bool KeyBefore(const TPathKey& a, const TPathKey& b, std::size_t depth) {
+  int ca = 0, cb = 0;
+  while ((ca = FoldedAt(a, depth)) == (cb = FoldedAt(b, depth)) && ca != 0) ++depth;
+  if (ca != cb) return ca < cb;
+  const int bytes = ViewOf(a).compare(ViewOf(b));
+  return bytes != 0 ? bytes < 0 : a.row < b.row;
+}
+
+// Multikey quicksort (three-way partitioning on one byte at a time): each comparison looks at one
+// byte, and bytes that a group of paths share (the folders they lie in) are passed over once for
+// the whole group rather than once per comparison.
+void SortFolded(TPathKey* keys, std::size_t count, std::size_t depth) {
+  while (count > 1) {
+    if (count < 16) {
+      for (std::size_t i = 1; i < count; ++i)
+        for (std::size_t j = i; j > 0 && KeyBefore(keys[j], keys[j - 1], depth); --j) std::swap(keys[j - 1], keys[j]);
+      return;
+    }
+    // The median of three bytes as the pivot.
+    const int first = FoldedAt(keys[0], depth), middle = FoldedAt(keys[count / 2], depth),
+              last = FoldedAt(keys[count - 1], depth);
+    const int pivot = std::max(std::min(first, middle), std::min(std::max(first, middle), last));
+    // keys[0, lt) below the pivot, [lt, i) equal to it, (gt, count) above it.
+    std::size_t lt = 0, i = 0, gt = count;
+    while (i < gt) {
+      const int c = FoldedAt(keys[i], depth);
+      if (c < pivot)
+        std::swap(keys[lt++], keys[i++]);
+      else if (c > pivot)
+        std::swap(keys[i], keys[--gt]);
+      else
+        ++i;
+    }
+    SortFolded(keys, lt, depth);
+    SortFolded(keys + gt, count - gt, depth);
+    keys += lt;
+    count = gt - lt;
+    if (pivot == 0) {
+      // Paths that ended here are equal once folded.
+      std::sort(keys, keys + count, [depth](const TPathKey& a, const TPathKey& b) { return KeyBefore(a, b, depth); });
+      return;
+    }
+    ++depth;
+  }
+}
+
+std::string Counted(std::size_t shown, std::size_t all, bool filtered, const char* noun) {
+  std::string text = filtered ? GroupedNumber(static_cast<std::int64_t>(shown)) + " of " : std::string();
+  text += GroupedNumber(static_cast<std::int64_t>(all)) + " " + noun;
+  if (all != 1) text += "s";
+  return text;
+}
+
+}  // namespace
+
+bool DescendingByDefault(TDetailsColumn column) { return column != TDetailsColumn::kPath; }
+
+std::string GroupedNumber(std::int64_t value) {
+  const bool negative = value < 0;
+  // Through the unsigned type, so that the smallest value has a magnitude too.
+  std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  std::string digits = std::to_string(magnitude);
+  std::string text;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
+  return negative ? "-" + text : text;
+}
+
+std::string SizeText(std::int64_t bytes) {
+  if (bytes < 1024) return GroupedNumber(bytes) + (bytes == 1 ? " byte" : " bytes");
+  static const char* const kUnits[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
+  double value = static_cast<double>(bytes) / 1024;
+  std::size_t unit = 0;
+  while (value >= 1024 && unit + 1 < std::size(kUnits)) {
+    value /= 1024;
+    ++unit;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f %s", value, kUnits[unit]);
+  return text;
+}
+
+std::string LocalTimeText(std::int64_t seconds) {
+  if (seconds == 0) return {};
+  const std::time_t time = static_cast<std::time_t>(seconds);
+  std::tm local{};
+#ifdef _WIN32
+  if (localtime_s(&local, &time) != 0) return {};
+#else
+  if (localtime_r(&time, &local) == nullptr) return {};
+#endif
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                local.tm_hour, local.tm_min);
+  return text;
+}
+
+void TLocationDetails::Load(const TJunkItem& item) {
+  item_ = &item;
+  files_ = item.Files().Count();
+  const std::size_t count = files_ + item.Folders().Count();
+  // Row numbers are 32-bit; a location beyond four billion entries shows its first ones.
+  const std::size_t rows = std::min<std::size_t>(count, std::numeric_limits<std::uint32_t>::max());
+  prefix_ = item.Path();
+  if (!prefix_.empty() && !platform::IsPathDelimiter(prefix_.back())) prefix_ += platform::kPathDelimiter;
+  sorted_.resize(rows);
+  for (std::size_t i = 0; i < rows; ++i) sorted_[i] = static_cast<std::uint32_t>(i);
+  // The lists are made of the folder's path and what lies below it; knowing that every path does
+  // spares the filter and the path sort a look at the folder's part of each path.
+  allBelow_ = false;
+  bool below = !prefix_.empty();
+  for (std::size_t i = 0; i < rows && below; ++i) {
+    const std::string_view path = PathOf(static_cast<std::uint32_t>(i));
+    below = path.size() > prefix_.size() && path.compare(0, prefix_.size(), prefix_) == 0;
+  }
+  allBelow_ = below;
+  all_ = TotalsOf(sorted_);
+  Sort();
+  Refilter(false);
+}
+
+void TLocationDetails::Clear() {
+  item_ = nullptr;
+  files_ = 0;
+  prefix_.clear();
+  allBelow_ = false;
+  // Handing the memory back matters: a million rows hold eight megabytes.
+  std::vector<std::uint32_t>().swap(sorted_);
+  std::vector<std::uint32_t>().swap(visible_);
+  all_ = {};
+}
+
+std::string_view TLocationDetails::PathOf(std::uint32_t index) const {
+  return index < files_ ? item_->Files()[index] : item_->Folders()[index - files_];
+}
+
+std::string_view TLocationDetails::BelowFolder(std::string_view path) const {
+  if (allBelow_ || (!prefix_.empty() && path.size() > prefix_.size() && path.compare(0, prefix_.size(), prefix_) == 0))
+    return path.substr(prefix_.size());
+  return path;
+}
+
+std::string TLocationDetails::CellText(std::size_t row, TDetailsColumn column) const {
+  const std::uint32_t index = RowAt(row);
+  const bool folder = index >= files_;
+  switch (column) {
+    case TDetailsColumn::kPath: {
+      std::string text(BelowFolder(PathOf(index)));
+      if (folder) text += platform::kPathDelimiter;
+      return text;
+    }
+    case TDetailsColumn::kSize:
+      if (folder) return "folder";
+      return item_->FileBytes(index) < 0 ? "cannot be read" : SizeText(item_->FileBytes(index));
+    case TDetailsColumn::kModified:
+      return folder ? std::string() : LocalTimeText(item_->FileModified(index));
+  }
+  return {};
+}
+
+std::string_view TLocationDetails::FullPath(std::size_t row) const { return PathOf(RowAt(row)); }
+
+bool TLocationDetails::IsFolder(std::size_t row) const { return RowAt(row) >= files_; }
+
+std::int64_t TLocationDetails::Bytes(std::size_t row) const {
+  const std::uint32_t index = RowAt(row);
+  return index < files_ ? item_->FileBytes(index) : -1;
+}
+
+std::string TLocationDetails::PathsOf(const std::vector<std::size_t>& rows) const {
+  std::string text;
+  for (std::size_t row : rows) {
+    if (row >= RowCount()) continue;
+    if (!text.empty()) text += kLineBreak;
+    text += FullPath(row);
+  }
+  return text;
+}
+
+void TLocationDetails::SortBy(TDetailsColumn column, bool descending) {
+  sortColumn_ = column;
+  descending_ = descending;
+  if (item_ == nullptr) return;
+  Sort();
+  Refilter(false);
+}
+
+void TLocationDetails::SortByPath() {
+  const std::size_t count = sorted_.size();
+  std::vector<TPathKey> keys(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string_view path = PathOf(static_cast<std::uint32_t>(i));
+    keys[i] = {path.data(), static_cast<std::uint32_t>(path.size()), static_cast<std::uint32_t>(i)};
+  }
+  // Every path begins with the location's folder: the sort starts behind it.
+  SortFolded(keys.data(), count, allBelow_ ? prefix_.size() : 0);
+  if (descending_) {
+    std::reverse(keys.begin(), keys.end());
+    // Paths listed twice stay in the order of the lists.
+    for (std::size_t begin = 0; begin < count;) {
+      std::size_t end = begin + 1;
+      while (end < count && ViewOf(keys[end]) == ViewOf(keys[begin])) ++end;
+      std::reverse(keys.begin() + static_cast<std::ptrdiff_t>(begin), keys.begin() + static_cast<std::ptrdiff_t>(end));
+      begin = end;
+    }
+  }
+  for (std::size_t i = 0; i < count; ++i) sorted_[i] = keys[i].row;
+}
+
+void TLocationDetails::Sort() {
+  const std::size_t count = sorted_.size();
+  for (std::size_t i = 0; i < count; ++i) sorted_[i] = static_cast<std::uint32_t>(i);
+  if (count < 2) return;
+  if (sortColumn_ == TDetailsColumn::kPath) {
+    SortByPath();
+    return;
+  }
+  // Folders have no size or time: they go below every file, whichever way the files go.
+  const bool bySize = sortColumn_ == TDetailsColumn::kSize;
+  auto key = [&](std::size_t i) { return bySize ? item_->FileBytes(i) : item_->FileModified(i); };
+  std::int64_t low = std::numeric_limits<std::int64_t>::max(), high = std::numeric_limits<std::int64_t>::min();
+  for (std::size_t i = 0; i < files_; ++i) {
+    low = std::min(low, key(i));
+    high = std::max(high, key(i));
+  }
+  if (files_ == 0 || static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low) < 0xFFFFFFFFu) {
+    // Keys that fit 32 bits once shifted (sizes under 4 GiB apart, times within 136 years): each
+    // row becomes one 64-bit word, its key above its row number, sorted by the key's bytes alone
+    // in stable passes, which keeps equal keys in row order.
+    std::vector<std::uint64_t> words(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      std::uint32_t k = 0xFFFFFFFFu;  // a folder
+      if (i < files_) {
+        const auto shifted =
+            static_cast<std::uint32_t>(static_cast<std::uint64_t>(key(i)) - static_cast<std::uint64_t>(low));
+        k = descending_ ? 0xFFFFFFFEu - shifted : shifted;
+      }
+      words[i] = static_cast<std::uint64_t>(k) << 32 | i;
+    }
+    RadixSortByHighWord(words);
+    for (std::size_t i = 0; i < count; ++i) sorted_[i] = static_cast<std::uint32_t>(words[i]);
+    return;
+  }
+  struct Keyed {
+    std::int64_t key;
+    std::uint32_t index;
+  };
+  constexpr std::int64_t kFolder = std::numeric_limits<std::int64_t>::min();
+  std::vector<Keyed> keyed(count);
+  for (std::size_t i = 0; i < count; ++i) keyed[i] = {i < files_ ? key(i) : kFolder, static_cast<std::uint32_t>(i)};
+  const bool descending = descending_;
+  std::sort(keyed.begin(), keyed.end(), [descending](const Keyed& a, const Keyed& b) {
+    if (a.key == b.key) return a.index < b.index;
+    if (a.key == kFolder || b.key == kFolder) return b.key == kFolder;
+    return descending ? a.key > b.key : a.key < b.key;
+  });
+  for (std::size_t i = 0; i < count; ++i) sorted_[i] = keyed[i].index;
+}
+
+bool TLocationDetails::Matches(std::uint32_t index, std::string_view lowered) const {
+  return ContainsLowered(BelowFolder(PathOf(index)), lowered);
+}
+
+void TLocationDetails::SetFilter(std::string_view part) {
+  std::string lowered(part);
+  for (char& c : lowered) c = AsciiLower(c);
+  // A longer filter that holds the old one can only narrow what is shown: only the shown rows need
+  // a look.
+  const bool narrowing = filtered_ && lowered.find(filterLowered_) != std::string::npos;
+  filter_.assign(part);
+  filterLowered_ = std::move(lowered);
+  if (item_ != nullptr) Refilter(narrowing);
+}
+
+void TLocationDetails::Refilter(bool narrowing) {
+  filtered_ = !filterLowered_.empty();
+  if (!filtered_) {
+    std::vector<std::uint32_t>().swap(visible_);
+    return;
+  }
+  if (narrowing) {
+    std::erase_if(visible_, [&](std::uint32_t index) { return !Matches(index, filterLowered_); });
+    return;
+  }
+  visible_.clear();
+  for (std::uint32_t index : sorted_)
+    if (Matches(index, filterLowered_)) visible_.push_back(index);
+}
+
+TLocationDetails::TTotals TLocationDetails::TotalsOf(const std::vector<std::uint32_t>& rows) const {
+  TTotals totals;
+  for (std::uint32_t index : rows) {
+    if (index >= files_) {
+      ++totals.folders;
+      continue;
+    }
+    ++totals.files;
+    const std::int64_t bytes = item_->FileBytes(index);
+    if (bytes < 0) {
+      ++totals.unreadable;
+      continue;
+    }
+    totals.bytes += bytes;
+    totals.kb += bytes / 1024;
+  }
+  return totals;
+}
+
+TLocationDetails::TTotals TLocationDetails::ShownTotals() const { return filtered_ ? TotalsOf(visible_) : all_; }
+
+std::string TLocationDetails::Summary() const {
+  const TTotals shown = ShownTotals();
+  std::string text = Counted(shown.files, all_.files, filtered_, "file") + ", " + GroupedNumber(shown.kb) + " kb";
+  if (shown.unreadable > 0) text += " (" + GroupedNumber(static_cast<std::int64_t>(shown.unreadable)) + " cannot be read)";
+  text += "; " + Counted(shown.folders, all_.folders, filtered_, "subfolder");
+  if (all_.folders > 0) text += ", removed whole";
+  return text;
+}
+
+}  // namespace brisko::ui

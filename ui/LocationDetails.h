@@ -1,0 +1,111 @@
+// What one location holds as its last Analyze found it: every file with its size and modification
+// time, and the subfolders that Clean removes whole, as the rows of a list that reads the
+// location's own lists on demand. Sorting and filtering work on 32-bit row numbers; no path is
+// ever copied, so a million files cost a few megabytes here.
+//
+// The rows borrow the item's lists: once the item is analysed again, cleaned and analysed, or
+// freed, the rows must be loaded again or cleared before anything reads them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "BriskoUtils.h"
+
+namespace brisko::ui {
+
+enum class TDetailsColumn { kPath = 0, kSize = 1, kModified = 2 };
+inline constexpr int kDetailsColumnCount = 3;
+
+// Column headers, in column order.
+inline constexpr const char* kDetailsColumnTitles[kDetailsColumnCount] = {"Path", "Size", "Modified"};
+
+// The order a column sorts in when it is first chosen: paths A to Z, sizes largest first, times
+// newest first.
+bool DescendingByDefault(TDetailsColumn column);
+
+class TLocationDetails {
+ public:
+  struct TTotals {
+    std::size_t files = 0;
+    std::size_t folders = 0;
+    std::size_t unreadable = 0;  // files that could not be opened for reading
+    std::int64_t bytes = 0;      // of the readable files
+    std::int64_t kb = 0;         // the kilobytes Analyze counts: each file's bytes / 1024, truncated
+  };
+
+  // Rows for every file and every folder of `item`'s last Analyze, in the current order, narrowed
+  // by the current filter (sorted by size, largest first, and unfiltered to begin with).
+  void Load(const TJunkItem& item);
+  // No rows; the item is no longer read.
+  void Clear();
+  bool Loaded() const { return item_ != nullptr; }
+
+  // The rows shown, after the filter.
+  std::size_t RowCount() const { return filtered_ ? visible_.size() : sorted_.size(); }
+  // The row's text in a column: the path below the location's folder (a folder's with a delimiter
+  // at its end), the size ("512 bytes", "1.5 KB", "cannot be read", "folder") or the local time
+  // of the last change ("2025-12-15 14:03").
+  std::string CellText(std::size_t row, TDetailsColumn column) const;
+  // The row's full path as the location's list holds it.
+  std::string_view FullPath(std::size_t row) const;
+  bool IsFolder(std::size_t row) const;
+  // Bytes of a file row; -1 for a file that could not be read and for a folder.
+  std::int64_t Bytes(std::size_t row) const;
+  // The full paths of `rows`, one a line, in the order given.
+  std::string PathsOf(const std::vector<std::size_t>& rows) const;
+
+  // Orders every row by `column`; equal rows keep the order of the location's lists. By size or
+  // time, the subfolders, which have neither, come after every file either way.
+  void SortBy(TDetailsColumn column, bool descending);
+  TDetailsColumn SortColumn() const { return sortColumn_; }
+  bool SortDescending() const { return descending_; }
+
+  // Keeps the rows whose path below the location's folder contains `part`, letters A to Z
+  // compared ignoring case; an empty `part` keeps every row.
+  void SetFilter(std::string_view part);
+  const std::string& Filter() const { return filter_; }
+
+  // Of the rows shown, and of every row.
+  TTotals ShownTotals() const;
+  TTotals AllTotals() const { return all_; }
+  // One line for under the list: "3 files, 12 kb; 1 subfolder, removed whole", with "x of y"
+  // counts while a filter narrows the rows.
+  std::string Summary() const;
+
+ private:
+  std::uint32_t RowAt(std::size_t row) const { return filtered_ ? visible_[row] : sorted_[row]; }
+  std::string_view PathOf(std::uint32_t index) const;
+  std::string_view BelowFolder(std::string_view path) const;
+  bool Matches(std::uint32_t index, std::string_view lowered) const;
+  void Sort();
+  void SortByPath();
+  void Refilter(bool narrowing);
+  TTotals TotalsOf(const std::vector<std::uint32_t>& rows) const;
+
+  const TJunkItem* item_ = nullptr;
+  std::size_t files_ = 0;  // rows 0 .. files_ - 1 are files, the rest folders
+  std::string prefix_;     // the location's folder with its delimiter
+  bool allBelow_ = false;  // every path begins with prefix_ and goes on after it
+  std::vector<std::uint32_t> sorted_;   // every row, in the current order
+  std::vector<std::uint32_t> visible_;  // the rows that pass the filter, in the same order
+  bool filtered_ = false;
+  std::string filter_;         // as typed
+  std::string filterLowered_;  // letters A to Z made lower case
+  TDetailsColumn sortColumn_ = TDetailsColumn::kSize;
+  bool descending_ = true;
+  TTotals all_;
+};
+
+// Texts of the details list, shared by the faces and their tests.
+// "1,234,567".
+std::string GroupedNumber(std::int64_t value);
+// "0 bytes", "1023 bytes", "1.0 KB", "1.5 MB", ...
+std::string SizeText(std::int64_t bytes);
+// The local date and time, to the minute: "2025-12-15 14:03"; empty for 0 (unknown).
+std::string LocalTimeText(std::int64_t seconds);
+
+}  // namespace brisko::ui
