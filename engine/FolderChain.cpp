@@ -1,5 +1,7 @@
 #include "FolderChain.h"
 
+#include <algorithm>
+
 namespace brisko {
 
 using platform::Fs;
@@ -36,25 +38,52 @@ bool FolderChain::Pop() {
   levels_.pop_back();
   if (top.handle == kNoFolder) return !broken_;
   bool ok = !broken_;
-  if (!broken_ && !levels_.empty() && levels_.back().handle == kNoFolder) {
-    // The parent was closed on the way down: come back through "..", and only to the same folder.
-    Level& parent = levels_.back();
-    platform::FolderHandle reopened = Fs().OpenParent(top.handle);
-    std::optional<platform::FileIdentity> identity =
-        reopened == kNoFolder ? std::nullopt : Fs().Identity(reopened);
-    if (identity && parent.identity && *identity == *parent.identity) {
-      parent.handle = reopened;
-      firstOpen_ = levels_.size() - 1;
-      ++openCount_;
-    } else {
-      if (reopened != kNoFolder) Fs().CloseFolder(reopened);
-      broken_ = true;
-      ok = false;
-    }
+  if (!broken_ && !levels_.empty() && levels_.back().handle == kNoFolder && !Reopen(top.handle)) {
+    broken_ = true;
+    ok = false;
   }
   Fs().CloseFolder(top.handle);
   --openCount_;
   return ok;
+}
+
+bool FolderChain::Reopen(platform::FolderHandle child) {
+  // Every level is closed here (they close shallowest first). A closed folder's identity proves
+  // nothing by itself: once that folder is gone, a new folder anywhere on the device may take it,
+  // and the child may have been moved into the new one. So the climb goes on through ".." to the
+  // root, which is held open and so cannot have passed its identity on: arriving there proves
+  // that every folder passed lies inside it. The deepest levels are reopened one at a time, each
+  // checked against the identity it had, and stay open for the levels that follow; the rest is
+  // climbed in one call, so a deep tree pays one climb per openLimit levels.
+  const std::size_t count = levels_.size();
+  const std::size_t keep = std::min(count, openLimit_ - 1);
+  const std::size_t firstKept = count - keep;
+  std::vector<platform::FolderHandle> kept;  // levels_[count - 1], levels_[count - 2], ...
+  auto closeKept = [&] {
+    for (platform::FolderHandle handle : kept) Fs().CloseFolder(handle);
+  };
+  platform::FolderHandle below = child;
+  for (std::size_t i = count; i-- > firstKept;) {
+    platform::FolderHandle up = Fs().OpenParent(below);
+    std::optional<platform::FileIdentity> identity = up == kNoFolder ? std::nullopt : Fs().Identity(up);
+    if (up != kNoFolder) kept.push_back(up);
+    if (!identity || !levels_[i].identity || *identity != *levels_[i].identity) {
+      closeKept();
+      return false;
+    }
+    below = up;
+  }
+  platform::FolderGuard top(Fs().OpenAncestor(below, firstKept + 1));
+  std::optional<platform::FileIdentity> identity = top.IsOpen() ? Fs().Identity(top.Get()) : std::nullopt;
+  std::optional<platform::FileIdentity> root = Fs().Identity(root_);
+  if (!identity || !root || *identity != *root) {
+    closeKept();
+    return false;
+  }
+  for (std::size_t j = 0; j < keep; ++j) levels_[count - 1 - j].handle = kept[j];
+  firstOpen_ = firstKept;
+  openCount_ += keep;
+  return true;
 }
 
 }  // namespace brisko

@@ -5,7 +5,8 @@
 // a folder swapped for a link after it was listed cannot redirect them: the swap makes the open
 // fail instead. The chain keeps only the deepest folders open, so a tree ten thousand folders deep
 // fits in the process's descriptor limit; a folder closed on the way down is opened again through
-// ".." on the way up, and accepted only when it is still the folder that was left.
+// ".." on the way up, and accepted only when the folders met through ".." are the ones that were
+// left, all the way up to the root.
 #pragma once
 
 #include <cstddef>
@@ -44,6 +45,9 @@ class FolderChain {
     std::optional<platform::FileIdentity> identity;  // taken when the handle is closed
   };
   void CloseShallowest();
+  // Opens the closed levels again through ".." from `child`, the folder just below them; false
+  // when the way up does not lead through the same folders to the root.
+  bool Reopen(platform::FolderHandle child);
 
   platform::FolderHandle root_;
   std::size_t openLimit_;

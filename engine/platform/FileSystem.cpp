@@ -42,6 +42,17 @@ void EntryList::Add(std::string_view name, std::uint8_t flags) {
   names_.push_back('\0');
 }
 
+FolderHandle FileSystem::OpenAncestor(FolderHandle folder, std::size_t levels) {
+  if (levels == 0) return kNoFolder;
+  FolderHandle at = OpenParent(folder);
+  for (std::size_t i = 1; i < levels && at != kNoFolder; ++i) {
+    FolderHandle up = OpenParent(at);
+    CloseFolder(at);
+    at = up;
+  }
+  return at;
+}
+
 namespace {
 FileSystem* installed = nullptr;
 }

@@ -177,6 +177,11 @@ class FileSystem {
   // Opens the folder that holds `folder` now (its ".."), for a walk that had to close it on the
   // way down. The caller checks that its identity is still the one it recorded.
   virtual FolderHandle OpenParent(FolderHandle folder) = 0;
+  // Opens the folder `levels` (at least 1) folders above `folder` as the folders stand now
+  // (OpenParent repeated `levels` times), for a walk that climbs back past many folders it closed.
+  // kNoFolder when a folder on the way cannot be opened. The caller checks the identity of what it
+  // reached. By default one OpenParent after the other.
+  virtual FolderHandle OpenAncestor(FolderHandle folder, std::size_t levels);
   virtual void CloseFolder(FolderHandle folder) = 0;
 
   // Replaces `out` with the folder's entries. A handle is listed once, right after it was opened

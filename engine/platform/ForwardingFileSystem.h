@@ -18,6 +18,9 @@ class ForwardingFileSystem : public FileSystem {
   }
   FolderHandle OpenSubfolder(FolderHandle parent, const char* name) override { return inner_.OpenSubfolder(parent, name); }
   FolderHandle OpenParent(FolderHandle folder) override { return inner_.OpenParent(folder); }
+  FolderHandle OpenAncestor(FolderHandle folder, std::size_t levels) override {
+    return inner_.OpenAncestor(folder, levels);
+  }
   void CloseFolder(FolderHandle folder) override { inner_.CloseFolder(folder); }
   bool ListFolder(FolderHandle folder, EntryList& out) override { return inner_.ListFolder(folder, out); }
   std::optional<MeasuredFile> MeasureReadableFile(FolderHandle parent, const char* name) override {

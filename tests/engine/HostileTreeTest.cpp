@@ -236,6 +236,75 @@ TEST(HostileTree, WideAndDeepPathsLongerThanPathMax) {
   EXPECT_FALSE(test::DeepEntryExists(dir.Path(), name));
 }
 
+// A tree deeper than the walk keeps open: the walk closes its shallowest folders on the way down
+// and comes back to them through "..". Meanwhile another user moves the deep part aside, empties
+// and removes a closed folder, a new folder outside the location takes its freed inode number
+// (ext4 hands it straight back) and the deep part is moved into that new folder: its ".." now has
+// the identity of the folder that was left. Clean must not carry on in the new folder, neither
+// with the files Analyze listed nor while it removes folders.
+TEST(HostileTree, ClosedFolderWhoseIdentityPassedToAFolderOutsideIsNotReturnedTo) {
+  static const struct {
+    const char* label;
+    bool files;  // files in the tree (deleted by their stored paths) or only folders (removed)
+  } cases[] = {{"deleting the files Analyze listed", true}, {"removing folders", false}};
+  for (const auto& row : cases) {
+    TempDir dir;
+    // "k" holds the deep branch and one more folder; the walk must finish the deep branch first,
+    // so the deep branch is whichever of the two the system lists first.
+    MakeFolder(dir / "loc/k/p");
+    MakeFolder(dir / "loc/k/q");
+    platform::EntryList listed;
+    {
+      platform::FolderGuard k(platform::Fs().OpenFolder(dir / "loc/k"));
+      ASSERT_TRUE(k.IsOpen() && platform::Fs().ListFolder(k.Get(), listed) && listed.Count() == 2u);
+    }
+    const std::string deep(listed.Name(0)), side(listed.Name(1));
+    std::string bottom = dir / ("loc/k/" + deep);
+    for (int level = 0; level < 70; ++level) bottom += "/d";
+    bottom += "/bottom";
+    if (row.files) {
+      WriteFile(bottom + "/f", 1024);
+      WriteFile(dir / ("loc/k/" + side + "/f"), 1024);
+    } else {
+      MakeFolder(bottom + "/x");  // so that "bottom" is opened, not just removed
+    }
+    struct stat st;
+    ASSERT_EQ(lstat((dir / "loc/k").c_str(), &st), 0);
+    const ino_t closedInode = st.st_ino;
+
+    TJunkItem item;
+    item.SetPath(dir / "loc");
+    item.Analyze();
+    ASSERT_EQ(item.Files().Count(), row.files ? 2u : 0u) << row.label;
+
+    std::string victim;
+    test::BeforeOpening attack("bottom", [&] {
+      // By now the walk has closed "k". The other user parks the deep branch, removes "k", ...
+      fs::rename(dir / ("loc/k/" + deep), dir / "parked");
+      test::RemoveTree(dir / "loc/k");
+      // ... a folder outside the location takes the freed number and holds someone else's file
+      // under a name that was listed in "k" ...
+      for (int i = 0; i < 16 && victim.empty(); ++i) {
+        std::string candidate = dir / ("v" + std::to_string(i));
+        MakeFolder(candidate);
+        if (lstat(candidate.c_str(), &st) == 0 && st.st_ino == closedInode) victim = candidate;
+      }
+      if (victim.empty()) return;
+      WriteFile(victim + "/" + side + "/f", 4096);
+      // ... and the other user moves the deep branch into it (a folder everyone may write).
+      fs::rename(dir / "parked", victim + "/" + deep);
+    });
+    {
+      platform::ScopedFileSystem scoped(attack);
+      item.Clean();
+    }
+    ASSERT_TRUE(attack.done) << row.label;
+    if (victim.empty())
+      GTEST_SKIP() << "this file system does not hand a freed inode number straight back, so the attack cannot be shown here";
+    EXPECT_TRUE(Exists(victim + "/" + side + "/f")) << row.label << ": Clean deleted a file outside the location";
+  }
+}
+
 // --- Tests that need file permissions enforced ------------------------------------------------
 
 TEST(HostileTreeUnprivileged, FolderThatBecomesUnreadableMidRun) {

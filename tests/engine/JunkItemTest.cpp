@@ -349,6 +349,22 @@ TEST(JunkItem, CleanDeletesFilesRemovesSubfoldersAndKeepsItsLists) {
   EXPECT_EQ(r.item.SizeKB(), 0);
 }
 
+// Deeper than the folders a walk keeps open (64): the walk closes the shallowest on the way down
+// and climbs back to them, and still lists everything and removes every folder on the way back up.
+// Short enough a path for Wine, which gives no final path beyond MAX_PATH.
+TEST(JunkItem, TreeDeeperThanTheFoldersKeptOpenIsClimbedBackUp) {
+  TempDir dir;
+  std::string deep = "a";
+  for (int level = 0; level < 72; ++level) deep += "/d";
+  WriteFile(dir / ("loc/" + deep + "/f"), 1024);
+  WriteFile(dir / "loc/a/f", 1024);
+  Recorded r(dir / "loc");
+  r.item.Analyze();
+  EXPECT_EQ(r.item.Files().Count(), 2u);
+  r.item.Clean();
+  EXPECT_TRUE(Snapshot(dir / "loc").empty());
+}
+
 TEST(JunkItem, WithoutHandlerAnalyzesAndCleansAlike) {
   TempDir dir;
   WriteFile(dir / "s/b", 4096);

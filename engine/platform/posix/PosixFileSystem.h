@@ -25,6 +25,7 @@ class PosixFileSystem final : public FileSystem {
   FolderHandle OpenTrustedFolder(const std::string& path, std::string& changeable) override;
   FolderHandle OpenSubfolder(FolderHandle parent, const char* name) override;
   FolderHandle OpenParent(FolderHandle folder) override;
+  FolderHandle OpenAncestor(FolderHandle folder, std::size_t levels) override;
   void CloseFolder(FolderHandle folder) override;
   bool ListFolder(FolderHandle folder, EntryList& out) override;
   std::optional<MeasuredFile> MeasureReadableFile(FolderHandle parent, const char* name) override;

@@ -190,6 +190,23 @@ FolderHandle PosixFileSystem::OpenParent(FolderHandle folder) {
   return fd < 0 ? kNoFolder : fd;
 }
 
+FolderHandle PosixFileSystem::OpenAncestor(FolderHandle folder, std::size_t levels) {
+  // "../../.." climbs many folders in one call; a path stays well inside the system's limit.
+  constexpr std::size_t kLevelsPerCall = 1000;
+  std::string climb;
+  int at = Fd(folder);
+  while (levels > 0 && at >= 0) {
+    std::size_t now = std::min(levels, kLevelsPerCall);
+    climb.clear();
+    for (std::size_t i = 0; i < now; ++i) climb += i == 0 ? ".." : "/..";
+    int up = openat(at, climb.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (at != Fd(folder)) close(at);
+    at = up;
+    levels -= now;
+  }
+  return at < 0 || at == Fd(folder) ? kNoFolder : at;
+}
+
 void PosixFileSystem::CloseFolder(FolderHandle folder) {
   if (folder != kNoFolder) close(Fd(folder));
 }

@@ -1,12 +1,14 @@
 // The main window in a storm of user actions. Analyze and Clean run over locations in a temporary
 // folder while, from inside their event runs, a sequence of actions drawn from a seeded generator
 // clicks every button, opens and closes Settings (adding and removing entries) and About, ticks
-// and unticks lines with the mouse and the space bar, and at last closes the window. Actions are
+// and unticks lines with the mouse and the space bar, opens details windows and sorts, filters,
+// scrolls, copies and closes them, and at last closes the window. Actions are
 // only those the user could take at that moment: while a modal box is open, only that box.
 //
 // The promises checked after every action: nothing outside the locations is touched, nor the
-// location that was never ticked; the list stands for the scanner's locations line for line; no
-// error reaches the user. At the end the window is closed and the settings file is still there.
+// location that was never ticked; the list stands for the scanner's locations line for line; an
+// open details window lists nothing while a run works and otherwise exactly its location's files
+// and folders; no error reaches the user. At the end the window is closed and the settings file is still there.
 //
 // The actions and their order are fixed by the seed. Which of them land inside a run can vary
 // with the machine's speed (the window lets its events run at most every few milliseconds), so
@@ -14,11 +16,16 @@
 // STORM_LOG=1 in the environment prints them for a passing run too.
 #include <QApplication>
 #include <QDirIterator>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTableView>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
 #include <QMetaObject>
+#include <QPointer>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -27,6 +34,7 @@
 #include <random>
 
 #include "BriskoUtils.h"
+#include "DetailsFormU.h"
 #include "MainFormU.h"
 #include "SettingsFormU.h"
 #include "UiTestSupport.h"
@@ -188,7 +196,7 @@ class TStorm {
   }
 
   void ActInMain() {
-    switch (Pick(12)) {
+    switch (Pick(16)) {
       case 0: case 1: case 2:
         Do("Analyze", [this] { QTest::mouseClick(&fixture_.Button("btnAnalyze"), Qt::LeftButton); });
         break;
@@ -210,14 +218,74 @@ class TStorm {
         Do(QString("tick line %1 with the mouse").arg(row), [this, row] { ClickTick(row); });
         break;
       }
-      default: {
+      case 10: case 11: {
         int row = AnyRowButKeep();
         Do(QString("tick line %1 with the space bar").arg(row), [this, row] {
           if (row < 0) return;
           fixture_.List().setCurrentRow(row);
           QTest::keyClick(&fixture_.List(), Qt::Key_Space);
         });
+        break;
       }
+      case 12: case 13: {
+        const int count = fixture_.List().count();
+        const int row = count > 0 ? static_cast<int>(Pick(static_cast<unsigned>(count))) : -1;
+        Do(QString("details of line %1").arg(row), [this, row] {
+          if (row < 0) return;
+          TCheckListBox& list = fixture_.List();
+          list.scrollToItem(list.item(row));
+          const QRect rect = list.visualItemRect(list.item(row));
+          QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 120, rect.center().y()));
+        });
+        break;
+      }
+      default:
+        ActInDetails();
+    }
+  }
+
+  QList<TDetailsForm*> OpenDetails() const {
+    QList<TDetailsForm*> open;
+    for (TDetailsForm* form : fixture_.Main().findChildren<TDetailsForm*>())
+      if (form->isVisible()) open << form;
+    return open;
+  }
+
+  void ActInDetails() {
+    const QList<TDetailsForm*> open = OpenDetails();
+    if (open.isEmpty()) {
+      Do("no details window to act in", [] {});
+      return;
+    }
+    QPointer<TDetailsForm> form = open[static_cast<int>(Pick(static_cast<unsigned>(open.size())))];
+    QTableView& table = *form->findChild<QTableView*>("lvFiles");
+    switch (Pick(6)) {
+      case 0: {
+        const int column = static_cast<int>(Pick(3));
+        Do(QString("details: sort by column %1").arg(column), [&table, column] {
+          QHeaderView& header = *table.horizontalHeader();
+          QTest::mouseClick(header.viewport(), Qt::LeftButton, {},
+                            QPoint(header.sectionViewportPosition(column) + 5, header.height() / 2));
+        });
+        break;
+      }
+      case 1: {
+        const QString text = QStringList{"f", "1", "sub", "/", "x"}[static_cast<int>(Pick(5))];
+        Do("details: filter " + text, [form, text] { QTest::keyClicks(form->findChild<QLineEdit*>("edtFilter"), text); });
+        break;
+      }
+      case 2:
+        Do("details: clear the filter", [form] { form->findChild<QLineEdit*>("edtFilter")->clear(); });
+        break;
+      case 3:
+        Do("details: scroll to the end and copy everything", [&table] {
+          table.verticalScrollBar()->setValue(table.verticalScrollBar()->maximum());
+          table.selectAll();
+          QTest::keyClick(&table, Qt::Key_C, Qt::ControlModifier);
+        });
+        break;
+      default:
+        Do("details: close", [form] { form->close(); });
     }
   }
 
@@ -312,6 +380,29 @@ class TStorm {
     }
     if (Snapshot(fixture_.Root() + "/sentinel") != sentinel_) Fail("the sentinel folder changed");
     if (Snapshot(fixture_.Root() + "/keep") != keep_) Fail("the unticked location changed");
+    for (TDetailsForm* form : OpenDetails()) {
+      const int location = form->Location();
+      const int rows = form->findChild<QTableView*>("lvFiles")->model()->rowCount();
+      // Reading every row proves that none points into a list that a run has replaced.
+      for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = form->findChild<QTableView*>("lvFiles")->model()->index(row, 0);
+        if (index.data().toString().isEmpty()) Fail(QString("details row %1 without a path").arg(row));
+      }
+      if (location < 0 || location >= items.Count()) {
+        Fail(QString("a details window is open for location %1 of %2").arg(location).arg(items.Count()));
+        continue;
+      }
+      const brisko::TJunkItem& item = items[location];
+      const auto all = static_cast<int>(item.Files().Count() + item.Folders().Count());
+      if (fixture_.Main().Running() ? rows != 0
+                                    : (item.Analysed() ? (form->Rows().Filter().empty() ? rows != all : rows > all)
+                                                       : rows != 0))
+        Fail(QString("details of \"%1\" show %2 rows for %3 entries%4")
+                 .arg(QString::fromStdString(item.Name))
+                 .arg(rows)
+                 .arg(all)
+                 .arg(fixture_.Main().Running() ? " during a run" : ""));
+    }
     if (!dialogs_.errors.isEmpty()) Fail("error box: " + dialogs_.errors.join(" | "));
     dialogs_.errors.clear();
   }
