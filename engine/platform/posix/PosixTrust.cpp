@@ -197,7 +197,7 @@ FolderHandle PosixFileSystem::OpenTrustedFolder(const std::string& path, std::st
     }
     chain.Push(root, st, "/");
     if (!trusted(st.st_uid)) {
-      changeable = "/";
+      changeable.assign(1, '/');  // not a literal: GCC 12 -O3 misreads it under -Wrestrict
       return kNoFolder;
     }
   }
