@@ -190,4 +190,33 @@ std::optional<std::string> TLogicFixture::ReadIni() const {
   return brisko::test::ReadText(IniPath());
 }
 
+void WriteLocations(const TLogicFixture& fixture) {
+  fixture.WriteFile("a/one", 1024);
+  fixture.WriteFile("a/sub/two", 2 * 1024 + 1000);
+  fixture.MakeFolder("x");
+  fixture.WriteIni("[A]\r\nPath=" + fixture.Path("a") + "\r\n\r\n[X]\r\nPath=" + fixture.Path("x") + "\r\n");
+  for (int i = 0; i < 3; ++i) fixture.WriteFile(Junk(0, "doc" + std::to_string(i) + ".lnk"), 4096);
+  fixture.WriteFile(Junk(1, "page.htm"), 1500);
+  fixture.WriteFile(Junk(2, "Temp/t1.tmp"), 5 * 1024);
+  fixture.WriteFile(Junk(2, "TEMP2/deep/t2.tmp"), 1024);
+  fixture.WriteFile("windows/System/kept.dll", 9 * 1024);
+}
+
+std::string Junk(int line, const std::string& relative) {
+  return brisko::test::TBuiltinFolders::JunkFolder(line) + "/" + relative;
+}
+
+std::string Sized(int line, int kb) {
+  return brisko::test::TBuiltinFolders::Names()[static_cast<std::size_t>(line)] + " " + std::to_string(kb) + " kb";
+}
+
+std::vector<std::string> AnalysedLines() {
+  return {"A 3 kb", "X 0 kb", Sized(0, 12), Sized(1, 1), Sized(2, 6), Sized(3, 0)};
+}
+
+std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 }  // namespace brisko::ui::test

@@ -10,38 +10,18 @@ namespace brisko::ui::win32::test {
 namespace {
 
 using ui::test::TAsked;
+using ui::test::AnalysedLines;
+using ui::test::Junk;
+using ui::test::Plus;
+using ui::test::Sized;
 using ui::test::TLogicFixture;
+using ui::test::WriteLocations;
 using TTexts = std::vector<std::string>;
 
 using brisko::test::TBuiltinFolders;
 
 const TTexts kBuiltinNames = TBuiltinFolders::Names();
-
-// A file's path in built-in location `line`'s folder, below the fixture's folder.
-std::string Junk(int line, const std::string& relative) { return TBuiltinFolders::JunkFolder(line) + "/" + relative; }
-
-// The size line of built-in location `line`.
-std::string Sized(int line, int kb) { return kBuiltinNames[static_cast<std::size_t>(line)] + " " + std::to_string(kb) + " kb"; }
-
-const TTexts kAnalysedLines = {"A 3 kb", "X 0 kb", Sized(0, 12), Sized(1, 1), Sized(2, 6), Sized(3, 0)};
-
-TTexts Plus(TTexts a, const TTexts& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-// Two custom locations ("A" with 3 KB, "X" empty) and files in every built-in location.
-void WriteLocations(const TLogicFixture& fixture) {
-  fixture.WriteFile("a/one", 1024);
-  fixture.WriteFile("a/sub/two", 2 * 1024 + 1000);
-  fixture.MakeFolder("x");
-  fixture.WriteIni("[A]\r\nPath=" + fixture.Path("a") + "\r\n\r\n[X]\r\nPath=" + fixture.Path("x") + "\r\n");
-  for (int i = 0; i < 3; ++i) fixture.WriteFile(Junk(0, "doc" + std::to_string(i) + ".lnk"), 4096);
-  fixture.WriteFile(Junk(1, "page.htm"), 1500);
-  fixture.WriteFile(Junk(2, "Temp/t1.tmp"), 5 * 1024);
-  fixture.WriteFile(Junk(2, "TEMP2/deep/t2.tmp"), 1024);
-  fixture.WriteFile("windows/System/kept.dll", 9 * 1024);
-}
+const TTexts kAnalysedLines = AnalysedLines();
 
 RECT ScaledRect(int left, int top, int width, int height, int dpi) {
   return RECT{Scale(left, dpi), Scale(top, dpi), Scale(left + width, dpi), Scale(top + height, dpi)};
