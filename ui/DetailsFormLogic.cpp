@@ -148,6 +148,8 @@ void TDetailsFormLogic::ListRebuilt() {
   view_.Close();
 }
 
+void TDetailsFormLogic::MainClosing() { ListRebuilt(); }
+
 void TDetailsFormLogic::MainGone() {
   main_ = nullptr;
   location_ = -1;

@@ -79,6 +79,8 @@ class TDetailsFormLogic {
   void RunStarted();
   void RunEnded();
   void ListRebuilt();
+  // The main window is closing and the program ends with it: the window goes at once.
+  void MainClosing();
   void MainGone();
 
   static constexpr const char* kNotAnalysed =

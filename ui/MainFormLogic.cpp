@@ -78,7 +78,11 @@ void TMainFormLogic::DetailsClicked(int line) {
 }
 
 bool TMainFormLogic::QueryClose() {
-  if (running_ == TRun::kNone) return true;
+  if (running_ == TRun::kNone) {
+    // The details windows belong to the main window: none outlives it, stale or "being worked on".
+    TellDetails(&TDetailsFormLogic::MainClosing);
+    return true;
+  }
   // The run still works on the locations: stop it, and close when it has returned.
   closeRequested_ = true;
   Cleaner->RequestStop();
@@ -123,6 +127,7 @@ void TMainFormLogic::RunExclusively(TRun run, void (TMainFormLogic::*body)()) {
   running_ = TRun::kNone;
   currentPath_.clear();
   if (closeRequested_) {
+    TellDetails(&TDetailsFormLogic::MainClosing);
     view_.Close();  // the program ends: an error of the interrupted run no longer matters
     return;
   }

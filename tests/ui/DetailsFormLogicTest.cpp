@@ -465,6 +465,27 @@ TEST(DetailsFormLogic, ARebuildOfTheListClosesEveryDetailsWindowAtOnceOrWhenTheR
   EXPECT_EQ(program.view.Texts()[0], "Loc");
 }
 
+TEST(DetailsFormLogic, ClosingTheMainWindowClosesEveryDetailsWindowAtOnceOrWhenTheRunHasStopped) {
+  TLogicFixture fixture;
+  WriteSettings(fixture);
+  TProgram program(fixture);
+  program.logic.AnalyzeClicked();
+  program.logic.DetailsClicked(0);
+  EXPECT_TRUE(program.logic.QueryClose());
+  EXPECT_TRUE(program.Last().closed);
+
+  // Closed while Analyze runs: the run stops first; its details window must not stay behind
+  // showing that its location is being worked on.
+  program.logic.DetailsClicked(0);
+  ASSERT_FALSE(program.Last().closed);
+  bool closedAtOnce = true;
+  program.view.atEvents = {[&] { closedAtOnce = program.logic.QueryClose(); }};
+  program.logic.AnalyzeClicked();
+  EXPECT_FALSE(closedAtOnce);
+  EXPECT_TRUE(program.view.closed);
+  EXPECT_TRUE(program.Last().closed);
+}
+
 // A run with or without administrator rights, whoever runs the test.
 struct TElevation : platform::ForwardingFileSystem {
   explicit TElevation(bool elevated) : elevated_(elevated) {}
