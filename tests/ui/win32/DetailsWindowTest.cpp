@@ -302,17 +302,28 @@ TEST(DetailsWindow, ListsSortsFiltersCopiesAndOpensTheFolder) {
   PressKey(VK_BACK);
   EXPECT_EQ(RowCount(details), 3);
 
+  // A new order drops the selection: the rows selected before would now be others.
+  SelectRows(details, {0});
+  PumpFor(static_cast<int>(GetDoubleClickTime()) + 50);
+  ClickHeader(details, 0);
+  ClickHeader(details, 1);  // by size again, a double click apart
+  EXPECT_EQ(SendMessageW(Files(details), LVM_GETSELECTEDCOUNT, 0, 0), 0);
+  EXPECT_EQ(Column(details, 0), (TTexts{sub + "two", "one", sub}));
+  EmptyTheClipboard();
+  MouseClick(details, CentreOfControl(details, IDC_btnCopy));
+  EXPECT_EQ(Clipboard(), "") << "nothing selected, nothing copied";
+
   // Ctrl+A and Ctrl+C in the list copy every path, one a line, in the list's order.
   EmptyTheClipboard();
   FocusOn(details, Files(details));
   PressKey('A', {VK_CONTROL});
   PressKey('C', {VK_CONTROL});
-  EXPECT_EQ(Clipboard(), fixture.Path("a/sub/two") + "\r\n" + fixture.Path("a/sub") + "\r\n" + fixture.Path("a/one"));
+  EXPECT_EQ(Clipboard(), fixture.Path("a/sub/two") + "\r\n" + fixture.Path("a/one") + "\r\n" + fixture.Path("a/sub"));
   // One row, copied by the button.
   EmptyTheClipboard();
   SelectRows(details, {2});
   MouseClick(details, CentreOfControl(details, IDC_btnCopy));
-  EXPECT_EQ(Clipboard(), fixture.Path("a/one"));
+  EXPECT_EQ(Clipboard(), fixture.Path("a/sub"));
   // Two rows, copied from the list's context menu.
   EmptyTheClipboard();
   SelectRows(details, {0, 2});
@@ -324,7 +335,7 @@ TEST(DetailsWindow, ListsSortsFiltersCopiesAndOpensTheFolder) {
   RightClick(Files(details), POINT{row.left + 8, (row.top + row.bottom) / 2});
   PumpFor(100);
   EXPECT_EQ(menu, (TTexts{"Copy paths", "Open folder"}));
-  EXPECT_EQ(Clipboard(), fixture.Path("a/sub/two") + "\r\n" + fixture.Path("a/one"));
+  EXPECT_EQ(Clipboard(), fixture.Path("a/sub/two") + "\r\n" + fixture.Path("a/sub"));
   EXPECT_TRUE(fixture.Exists("a/one") && fixture.Exists("a/sub/two")) << "the window never deletes anything";
 
   // Open folder hands the folder to the file manager.
