@@ -42,9 +42,15 @@ constexpr TAnchor kAnchors[] = {
 
 TDetailsForm::TFolderOpener folderOpener;
 
-// The shell shows the path with the verb "open" of the class "Folder", whatever the path names by
-// now: should a file have taken the folder's place since it was checked, the shell does not run it.
-void OpenInShell(HWND owner, const std::wstring& folder) {
+// Moves the keyboard focus on from `control` when it has it, before the control is hidden or
+// disabled.
+void LeaveControl(HWND window, HWND control, HWND next) {
+  if (GetFocus() == control) SendMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(next), TRUE);
+}
+
+}  // namespace
+
+void brisko::ui::win32::ShowFolderInShell(HWND owner, const std::wstring& folder) {
   SHELLEXECUTEINFOW execute{};
   execute.cbSize = sizeof execute;
   execute.fMask = SEE_MASK_CLASSNAME | SEE_MASK_FLAG_NO_UI;
@@ -55,14 +61,6 @@ void OpenInShell(HWND owner, const std::wstring& folder) {
   execute.nShow = SW_SHOWNORMAL;
   if (!ShellExecuteExW(&execute)) throw std::runtime_error("The folder could not be shown in the file manager.");
 }
-
-// Moves the keyboard focus on from `control` when it has it, before the control is hidden or
-// disabled.
-void LeaveControl(HWND window, HWND control, HWND next) {
-  if (GetFocus() == control) SendMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(next), TRUE);
-}
-
-}  // namespace
 
 TDetailsForm& TDetailsForm::Open(brisko::ui::TMainFormLogic& mainLogic, int line, HWND owner) {
   std::unique_ptr<TDetailsForm> form(new TDetailsForm(mainLogic, line));
@@ -433,7 +431,7 @@ void TDetailsForm::OpenFolder(const std::string& path) {
   if (folderOpener)
     folderOpener(window_, Wide(path));
   else
-    OpenInShell(window_, Wide(path));
+    ShowFolderInShell(window_, Wide(path));
 }
 
 void TDetailsForm::BringToFront() {

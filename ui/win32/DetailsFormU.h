@@ -20,6 +20,16 @@
 #include "Layout.h"
 #include "Win32Ui.h"
 
+namespace brisko::ui::win32 {
+
+// Shows `folder` in the desktop's file manager: the shell's verb "open" of the class "Folder" on
+// the path, which the shell then takes for a folder without looking at what it names. A file that
+// has taken the folder's place since it was checked (another user's program, say) is never run,
+// however it is named. Throws std::runtime_error when the shell cannot show it.
+void ShowFolderInShell(HWND owner, const std::wstring& folder);
+
+}  // namespace brisko::ui::win32
+
 class TDetailsForm final : private brisko::ui::IDetailsFormView {
  public:
   // Opens and shows the details window of line `line`'s location over `owner`; throws
@@ -32,8 +42,8 @@ class TDetailsForm final : private brisko::ui::IDetailsFormView {
   // The rows selected in the list, top to bottom.
   std::vector<std::size_t> SelectedRows() const;
 
-  // Shows a folder in the desktop's file manager: the shell's "open" on the folder, unless a test
-  // puts something else in its place (an empty function puts the shell's back).
+  // Shows a folder in the desktop's file manager: ShowFolderInShell, unless a test puts something
+  // else in its place (an empty function puts the shell's back).
   using TFolderOpener = std::function<void(HWND owner, const std::wstring& folder)>;
   static void SetFolderOpener(TFolderOpener opener);
 

@@ -6,6 +6,9 @@
 // and the folder in the tooltip of every kind of line.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <stdexcept>
+
 #include "CheckListBox.h"
 #include "DetailsFormU.h"
 #include "WindowTestSupport.h"
@@ -487,6 +490,28 @@ TEST(DetailsWindow, KeepsItsLayoutAsItIsResizedAndClosesWithTheProgram) {
   }
   // The program's end takes the open one with it.
   EXPECT_FALSE(IsWindow(details));
+}
+
+// The folder was checked when Open folder was pressed, and another user's program put a script in
+// its place just after: the shell is handed the path as a folder and never runs what it names.
+TEST(DetailsWindow, TheShellNeverRunsWhatTookTheFoldersPlace) {
+  TLogicFixture fixture;
+  const std::string ran = fixture.Path("ran");
+  fixture.WriteIni("");  // the fixture's folder exists
+  const std::string script = fixture.Path("cache.cmd");
+  {
+    std::FILE* file = _wfopen(Wide(script).c_str(), L"wb");
+    ASSERT_NE(file, nullptr);
+    const std::string command = "@echo ran> \"" + ran + "\"\r\n";
+    std::fwrite(command.data(), 1, command.size(), file);
+    std::fclose(file);
+  }
+  try {
+    ShowFolderInShell(nullptr, Wide(script));
+  } catch (const std::runtime_error&) {
+    // The shell may well refuse a folder that is not one.
+  }
+  EXPECT_FALSE(PumpUntil([&] { return fixture.Exists("ran"); }, 3000)) << "the script ran";
 }
 
 TEST(DetailsWindow, ALinesTooltipNamesItsFolderOrSaysItHasNone) {
