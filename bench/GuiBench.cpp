@@ -13,15 +13,28 @@
 #include <QTableView>
 #include <QTimer>
 
+#include "AsciiText.h"
 #include "BriskoUtils.h"
 #include "CheckListBox.h"
 #include "DetailsFormU.h"
 #include "Measure.h"
 #include "MainFormU.h"
 #include "SettingsFormU.h"
+#include "platform/ForwardingFileSystem.h"
 
 namespace brisko::bench {
 namespace {
+
+// The built-in locations read the machine's own folders (its /tmp, a home's caches); the benchmark
+// measures the window on its tree alone, so they are given none.
+struct NoBuiltinFolders final : platform::ForwardingFileSystem {
+  std::string GetKnownFolder(platform::KnownFolder) override { return {}; }
+  std::string GetEnv(std::string_view name) override {
+    for (std::string_view hidden : {"HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+      if (EqualsIgnoringAsciiCase(name, hidden)) return {};
+    return inner_.GetEnv(name);
+  }
+};
 
 // The main window with one custom location on `tree` and the built-in ones without folders.
 struct Windows {
@@ -39,6 +52,8 @@ struct Windows {
   }
   void Click(const char* button) { main->findChild<QPushButton*>(button)->click(); }
 
+  NoBuiltinFolders noFolders;
+  platform::ScopedFileSystem use{noFolders};
   std::unique_ptr<TMainForm> main;
   std::unique_ptr<TSettingsForm> settings;
 };

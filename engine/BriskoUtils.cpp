@@ -20,6 +20,14 @@ namespace {
 // How many entries a walk handles between two calls of the caller's ProcessMessages hook.
 constexpr unsigned kEntriesPerTick = 32;
 
+using TSubfolders = TCleanRules::TSubfolders;
+
+// Whether `name` is an item's description: the item's name followed by the suffix.
+bool IsDescription(std::string_view name, const TCleanRules::TDescribedItems& described) {
+  const std::string& suffix = described.Suffix;
+  return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 // Thrown inside a run when RequestStop was called; caught where the run began.
 struct RunStopped {};
 
@@ -84,7 +92,7 @@ std::vector<std::string> TPathList::ToVector() const {
 // destroy the function that is running.
 class TJunkItem::RunGuard {
  public:
-  explicit RunGuard(TJunkItem& item) : item_(item) {
+  explicit RunGuard(TJunkItem& item) : rules(item.Rules), item_(item) {
     if (item.busy_) throw EJunkBusy("This location is being analysed or cleaned; try again when that has finished.");
     report = item.onJunkFound_;
     pump = item.processMessages_;
@@ -102,8 +110,16 @@ class TJunkItem::RunGuard {
 
   TJunkFoundEvent report;
   TProcessMessagesEvent pump;
+  // The rules as they stood when the run began, and their judge once the location's folder is
+  // open (none for a location without rules, which cleans exactly as a plain folder).
+  const TCleanRules rules;
+  void StartJudging() {
+    if (rules.Any()) judge_.emplace(rules);
+  }
+  const TRuleJudge* Judge() const { return judge_ ? &*judge_ : nullptr; }
 
  private:
+  std::optional<TRuleJudge> judge_;
   TJunkItem& item_;
 };
 
@@ -151,33 +167,44 @@ void TJunkItem::Analyze() {
   files_.Clear();
   folders_.Clear();
   fileFacts_.clear();
+  describedFrom_ = kNotDescribed;
   analysedPath_.clear();
   analysedIdentity_.reset();
   analysedRoot_.Reset();
   skipReason_.clear();
   try {
-    FolderGuard root(OpenLocation(path_));
-    std::optional<platform::FileIdentity> identity;
-    if (root.IsOpen()) identity = Fs().Identity(root.Get());
-    if (identity) {
-      // Held from here on: the lists below name what is in this folder and nowhere else.
-      analysedPath_ = path_;
-      analysedIdentity_ = identity;
-      analysedRoot_ = std::move(root);
-      if (Filter.empty()) {
-        CollectFiles(analysedRoot_.Get(), ChildPrefix(path_), /*collectFolders=*/true);
-      } else {
-        CollectFilteredFolders(analysedRoot_.Get());
+    if (!MustLeaveAlone(guard.rules, skipReason_)) {
+      FolderGuard root(OpenLocation(path_));
+      std::optional<platform::FileIdentity> identity;
+      if (root.IsOpen()) identity = Fs().Identity(root.Get());
+      if (identity) {
+        // Held from here on: the lists below name what is in this folder and nowhere else.
+        analysedPath_ = path_;
+        analysedIdentity_ = identity;
+        analysedRoot_ = std::move(root);
+        guard.StartJudging();
+        const bool removeSubfolders = guard.rules.Subfolders == TSubfolders::kRemove;
+        if (guard.rules.DescribedItems) {
+          CollectDescribedItems(analysedRoot_.Get());
+        } else if (Filter.empty()) {
+          CollectFiles(analysedRoot_.Get(), ChildPrefix(path_), removeSubfolders);
+        } else {
+          CollectFilteredFolders(analysedRoot_.Get());
+        }
       }
     }
+    if (describedFrom_ == kNotDescribed) describedFrom_ = files_.Count();
     MeasureFiles();
   } catch (const RunStopped&) {
     // The program is closing: the lists hold what was found so far.
+    if (describedFrom_ == kNotDescribed) describedFrom_ = files_.Count();
   }
   analysed_ = true;
 }
 
 void TJunkItem::CollectFilteredFolders(FolderHandle root) {
+  const TCleanRules& rules = run_->rules;
+  const TRuleJudge* judge = run_->Judge();
   EntryList entries;
   if (!Fs().ListFolder(root, entries)) return;
   std::string prefix = ChildPrefix(path_);
@@ -185,24 +212,73 @@ void TJunkItem::CollectFilteredFolders(FolderHandle root) {
     if (!entries.Has(i, platform::kEntryFolder)) continue;
     std::string fullPath = prefix + std::string(entries.Name(i));
     if (!StartsWithIgnoringAsciiCase(ReplaceAll(fullPath, path_, ""), Filter)) continue;
-    folders_.Add(fullPath);
+    if (judge && !judge->FolderNameAllowed(entries.Name(i))) continue;
+    if (!rules.KeepMatchedFolders) folders_.Add(fullPath);
     // A matching subfolder that is a link is kept for removal as a link, but not searched.
     FolderChain chain(root);
-    if (chain.Push(entries.CName(i))) CollectFiles(chain.Top(), ChildPrefix(fullPath), /*collectFolders=*/false);
+    if (!chain.Push(entries.CName(i)) || !MayEnter(chain.Top())) continue;
+    CollectFiles(chain.Top(), ChildPrefix(fullPath),
+                 rules.KeepMatchedFolders && rules.Subfolders == TSubfolders::kRemove);
   }
+}
+
+// The items of a location that keeps them in one subfolder, each described by a file in another:
+// the items as an unfiltered location's files and folders, then the descriptions, which Clean
+// deletes last.
+void TJunkItem::CollectDescribedItems(FolderHandle root) {
+  const TCleanRules::TDescribedItems& described = *run_->rules.DescribedItems;
+  const std::string prefix = ChildPrefix(path_);
+  {
+    FolderChain chain(root);
+    if (chain.Push(described.ItemsFolder.c_str()) && MayEnter(chain.Top()))
+      CollectFiles(chain.Top(), prefix + described.ItemsFolder + platform::kPathDelimiter,
+                   run_->rules.Subfolders == TSubfolders::kRemove);
+  }
+  describedFrom_ = files_.Count();
+  FolderChain chain(root);
+  if (!chain.Push(described.DescriptionsFolder.c_str()) || !MayEnter(chain.Top())) return;
+  EntryList entries;
+  if (!Fs().ListFolder(chain.Top(), entries)) return;
+  const std::string descriptionPrefix = prefix + described.DescriptionsFolder + platform::kPathDelimiter;
+  for (std::size_t i = 0; i < entries.Count(); ++i) {
+    Tick();
+    std::string_view name = entries.Name(i);
+    if (entries.Has(i, platform::kEntryFolder) || !IsDescription(name, described)) continue;
+    files_.Add(descriptionPrefix, name);
+    AddMeasure(chain.Top(), entries.CName(i));
+  }
+}
+
+bool TJunkItem::MayEnter(FolderHandle folder) {
+  const TRuleJudge* judge = run_->Judge();
+  if (!judge || !judge->JudgesFolders()) return true;
+  std::optional<platform::EntryFacts> facts = Fs().Facts(folder, "");
+  return facts && judge->FolderMayBeEntered(*facts);
+}
+
+bool TJunkItem::LeafMayGo(FolderHandle folder, const char* name) {
+  const TRuleJudge* judge = run_->Judge();
+  if (!judge) return true;
+  if (!judge->NameMayGo(name)) return false;
+  if (!judge->NeedsFacts()) return true;
+  std::optional<platform::EntryFacts> facts = Fs().Facts(folder, name);
+  return facts && judge->FactsMayGo(*facts);
 }
 
 // The file search: a folder's own files in listing order, then each subfolder's whole subtree,
 // depth first. Hidden and system subfolders, links and mount points are not entered. Each file's
 // size and modification time are taken here, relative to its open folder, and the size is counted
 // later in MeasureFiles. With `collectFolders`, every immediate subfolder of `folder` (hidden ones
-// and links to folders too) goes to Folders from the same listing.
+// and links to folders too) goes to Folders from the same listing. The location's rules leave out
+// what may not go.
 void TJunkItem::CollectFiles(FolderHandle folder, std::string prefix, bool collectFolders) {
   struct Frame {
     EntryList subfolders;
     std::size_t next = 0;
     std::size_t prefixLength = 0;
   };
+  const TRuleJudge* judge = run_->Judge();
+  const bool searchSubfolders = run_->rules.Subfolders != TSubfolders::kIgnore;
   FolderChain chain(folder);
   std::vector<Frame> frames;
   EntryList entries;
@@ -216,14 +292,22 @@ void TJunkItem::CollectFiles(FolderHandle folder, std::string prefix, bool colle
       Tick();
       std::uint8_t flags = entries.Flags(i);
       if (flags & platform::kEntryFolder) {
-        if (collectFolders && frames.size() == 1) folders_.Add(prefix, entries.Name(i));
-        if (!(flags & (platform::kEntryLink | platform::kEntryHidden | platform::kEntrySystem)))
+        if (judge && !judge->FolderNameAllowed(entries.Name(i))) continue;
+        bool collect = collectFolders && frames.size() == 1;
+        if (collect && judge && judge->JudgesFolders()) {
+          // Another user's folder is never removed, nor one that was changed too recently.
+          std::optional<platform::EntryFacts> facts = Fs().Facts(chain.Top(), entries.CName(i));
+          if (!facts || (run_->rules.OwnerOnly && !facts->ownedByInvokingUser)) continue;
+          collect = judge->FolderIsOldEnough(*facts);
+        }
+        if (collect) folders_.Add(prefix, entries.Name(i));
+        if (searchSubfolders && !(flags & (platform::kEntryLink | platform::kEntryHidden | platform::kEntrySystem)))
           frame.subfolders.Add(entries.Name(i), flags);
         continue;
       }
+      if (judge && !LeafMayGo(chain.Top(), entries.CName(i))) continue;
       files_.Add(prefix, entries.Name(i));
-      std::optional<platform::MeasuredFile> measured = Fs().MeasureReadableFile(chain.Top(), entries.CName(i));
-      fileFacts_.push_back(measured ? TFileFacts{measured->bytes, measured->modified} : TFileFacts{-1, 0});
+      AddMeasure(chain.Top(), entries.CName(i));
     }
   };
 
@@ -241,11 +325,21 @@ void TJunkItem::CollectFiles(FolderHandle folder, std::string prefix, bool colle
     }
     std::size_t i = frame.next++;
     if (!chain.Push(frame.subfolders.CName(i))) continue;  // gone, or swapped for a link
+    if (!MayEnter(chain.Top())) {
+      chain.Pop();
+      continue;
+    }
     prefix.resize(frame.prefixLength);
     prefix.append(frame.subfolders.Name(i));
     prefix += platform::kPathDelimiter;
     enter();
   }
+}
+
+// Takes the size and modification time of the file just added to Files.
+void TJunkItem::AddMeasure(FolderHandle folder, const char* name) {
+  std::optional<platform::MeasuredFile> measured = Fs().MeasureReadableFile(folder, name);
+  fileFacts_.push_back(measured ? TFileFacts{measured->bytes, measured->modified} : TFileFacts{-1, 0});
 }
 
 void TJunkItem::MeasureFiles() {
@@ -271,21 +365,28 @@ void TJunkItem::Clean() {
     FolderHandle root = platform::kNoFolder;
     if (analysedRoot_.IsOpen()) {
       skipReason_.clear();
-      // The path must still lead to the folder that Analyze searched, by the same rules. It may
-      // have been replaced since (a link swapped in, the folder renamed away): then the lists
-      // describe another place, and nothing is touched. The comparison is sound because the
-      // searched folder has been held open: its identity cannot have passed to a new folder.
-      FolderGuard now(OpenLocation(analysedPath_));
-      bool same = now.IsOpen() && Fs().Identity(now.Get()) == analysedIdentity_;
-      if (!same && skipReason_.empty() && now.IsOpen())
-        skipReason_ = analysedPath_ + " is no longer the folder that was analysed";
-      if (same && Fs().IsRootFolder(analysedRoot_.Get()))
-        skipReason_ = analysedPath_ + " is the root folder of the system";
-      else if (same)
-        root = analysedRoot_.Get();
+      if (!MustLeaveAlone(guard.rules, skipReason_)) {
+        // The path must still lead to the folder that Analyze searched, by the same rules. It may
+        // have been replaced since (a link swapped in, the folder renamed away): then the lists
+        // describe another place, and nothing is touched. The comparison is sound because the
+        // searched folder has been held open: its identity cannot have passed to a new folder.
+        FolderGuard now(OpenLocation(analysedPath_));
+        bool same = now.IsOpen() && Fs().Identity(now.Get()) == analysedIdentity_;
+        if (!same && skipReason_.empty() && now.IsOpen())
+          skipReason_ = analysedPath_ + " is no longer the folder that was analysed";
+        if (same && Fs().IsRootFolder(analysedRoot_.Get()))
+          skipReason_ = analysedPath_ + " is the root folder of the system";
+        else if (same)
+          root = analysedRoot_.Get();
+      }
     }
-    DeleteFiles(root);
-    if (root != platform::kNoFolder) RemoveFolders(root);
+    // Judged again now: a file that became newer, changed hands or was opened since Analyze stays.
+    if (root != platform::kNoFolder) guard.StartJudging();
+    std::vector<bool> changedRecently;
+    if (root != platform::kNoFolder) changedRecently = FoldersChangedRecently(root);
+    DeleteFiles(root, std::min(describedFrom_, files_.Count()));
+    if (root != platform::kNoFolder) RemoveFolders(root, changedRecently);
+    DeleteDescriptions(root);
   } catch (const RunStopped&) {
   }
 }
@@ -296,7 +397,10 @@ namespace {
 // share, so that deleting a folder's files costs one open for the folder, not one per file.
 class ChainCursor {
  public:
-  explicit ChainCursor(FolderChain& chain) : chain_(chain) {}
+  // `accept` (when set) is asked about every folder the cursor enters; a folder it refuses is not
+  // entered.
+  explicit ChainCursor(FolderChain& chain, std::function<bool(FolderHandle)> accept = {})
+      : chain_(chain), accept_(std::move(accept)) {}
 
   // Makes the chain's top the folder `folders` ("a/b/c" below the chain's root, "" for the root).
   // False when a folder on the way cannot be opened as a real subfolder of the one before it.
@@ -324,6 +428,10 @@ class ChainCursor {
       std::size_t end = std::min(folders.find(kD, from), folders.size());
       name_.assign(folders.substr(from, end - from));
       if (!chain_.Push(name_.c_str())) return false;
+      if (accept_ && !accept_(chain_.Top())) {
+        chain_.Pop();
+        return false;
+      }
       if (!at_.empty()) at_ += kD;
       at_ += name_;
       from = end;
@@ -333,53 +441,128 @@ class ChainCursor {
 
  private:
   FolderChain& chain_;
+  std::function<bool(FolderHandle)> accept_;
   std::string at_;  // the folder the chain's top stands for, relative to its root
   std::string name_;
 };
 
+// Splits a stored path below the location's folder into the folders on the way ("a/b") and the
+// entry's own name; false when it does not lie below `rootPrefix`.
+bool SplitBelow(std::string_view path, std::string_view rootPrefix, std::string_view& folders, std::string& name) {
+  if (path.compare(0, rootPrefix.size(), rootPrefix) != 0) return false;
+  std::string_view relative = path.substr(rootPrefix.size());
+  std::size_t slash = relative.rfind(platform::kPathDelimiter);
+  folders = slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash);
+  name.assign(slash == std::string_view::npos ? relative : relative.substr(slash + 1));
+  return !name.empty();
+}
+
 }  // namespace
 
-// Deletes each file of Files by resolving its stored path again, one folder at a time from the
-// location's folder, so that a folder replaced by a link since Analyze cannot redirect it.
-// `root` is kNoFolder when nothing may be deleted; the files are still reported.
-void TJunkItem::DeleteFiles(FolderHandle root) {
+// Deletes the first `count` files of Files by resolving each stored path again, one folder at a
+// time from the location's folder, so that a folder replaced by a link since Analyze cannot
+// redirect it. `root` is kNoFolder when nothing may be deleted; the files are still reported.
+void TJunkItem::DeleteFiles(FolderHandle root, std::size_t count) {
   std::optional<FolderChain> chain;
   std::optional<ChainCursor> cursor;
   if (root != platform::kNoFolder) {
     chain.emplace(root);
-    cursor.emplace(*chain);
+    cursor.emplace(*chain, [this](FolderHandle folder) { return MayEnter(folder); });
   }
   const TJunkFoundEvent& report = run_->report;
   const std::string rootPrefix = ChildPrefix(analysedPath_);
   std::string path, name;
-  for (std::size_t i = 0; i < files_.Count(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     Tick();
     path.assign(files_[i]);
     if (report) report(path);
-    if (!cursor || path.compare(0, rootPrefix.size(), rootPrefix) != 0) continue;
-    std::string_view relative = std::string_view(path).substr(rootPrefix.size());
-    std::size_t slash = relative.rfind(platform::kPathDelimiter);
-    std::string_view folders = slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash);
-    name.assign(slash == std::string_view::npos ? relative : relative.substr(slash + 1));
+    std::string_view folders;
+    if (!cursor || !SplitBelow(path, rootPrefix, folders, name)) continue;
     if (cursor->MoveTo(folders)) {
-      Fs().DeleteEntry(chain->Top(), name.c_str());
+      if (LeafMayGo(chain->Top(), name.c_str())) Fs().DeleteEntry(chain->Top(), name.c_str());
     } else if (chain->Broken()) {
       cursor.reset();  // lost the way back up: leave the remaining files alone
     }
   }
 }
 
+// Which folders of Folders were changed more recently than the location's minimum age allows, seen
+// before Clean deletes anything in them (deleting their files changes them too). Empty when the
+// location has no minimum age.
+std::vector<bool> TJunkItem::FoldersChangedRecently(FolderHandle root) {
+  std::vector<bool> recent;
+  const TRuleJudge* judge = run_->Judge();
+  if (!judge || run_->rules.MinimumAgeSeconds <= 0) return recent;
+  recent.assign(folders_.Count(), true);
+  FolderChain chain(root);
+  ChainCursor cursor(chain);
+  const std::string rootPrefix = ChildPrefix(analysedPath_);
+  std::string name;
+  for (std::size_t i = 0; i < folders_.Count(); ++i) {
+    std::string_view folders;
+    if (!SplitBelow(folders_[i], rootPrefix, folders, name) || !cursor.MoveTo(folders)) continue;
+    std::optional<platform::EntryFacts> facts = Fs().Facts(chain.Top(), name.c_str());
+    recent[i] = !facts || !judge->FolderIsOldEnough(*facts);
+  }
+  return recent;
+}
+
 // Removes each folder of Folders with everything in it, depth first, working on folder handles.
 // Links are removed as links and never followed; mount points are never entered. The first entry
-// that cannot be removed ends the removal of that folder, and the next one follows.
-void TJunkItem::RemoveFolders(FolderHandle root) {
-  std::string rootPrefix = ChildPrefix(analysedPath_);
+// that cannot be removed ends the removal of that folder, and the next one follows. A folder marked
+// in `changedRecently` stays.
+void TJunkItem::RemoveFolders(FolderHandle root, const std::vector<bool>& changedRecently) {
+  FolderChain chain(root);
+  ChainCursor cursor(chain, [this](FolderHandle folder) { return MayEnter(folder); });
+  const std::string rootPrefix = ChildPrefix(analysedPath_);
+  std::string name;
   for (std::size_t i = 0; i < folders_.Count(); ++i) {
-    std::string_view path = folders_[i];
-    if (path.compare(0, rootPrefix.size(), rootPrefix) != 0) continue;
-    std::string name(path.substr(rootPrefix.size()));
-    if (name.empty() || name.find(platform::kPathDelimiter) != std::string::npos) continue;
-    RemoveTree(root, name.c_str());
+    if (i < changedRecently.size() && changedRecently[i]) continue;
+    std::string_view folders;
+    if (!SplitBelow(folders_[i], rootPrefix, folders, name)) continue;
+    if (!cursor.MoveTo(folders)) {
+      if (chain.Broken()) return;
+      continue;
+    }
+    RemoveTree(chain.Top(), name.c_str());
+  }
+}
+
+// Deletes the descriptions that the last Analyze listed after the items, each only when the item
+// it describes is no longer there. Reports each.
+void TJunkItem::DeleteDescriptions(FolderHandle root) {
+  const TJunkFoundEvent& report = run_->report;
+  const std::optional<TCleanRules::TDescribedItems>& described = run_->rules.DescribedItems;
+  std::optional<FolderChain> items, descriptions;
+  bool itemsGone = false;
+  if (root != platform::kNoFolder && described) {
+    items.emplace(root);
+    if (!items->Push(described->ItemsFolder.c_str()) || !MayEnter(items->Top())) {
+      std::optional<platform::EntryFacts> facts = Fs().Facts(root, described->ItemsFolder.c_str());
+      itemsGone = facts && facts->kind == platform::EntryKind::kNone;
+      items.reset();
+    }
+    descriptions.emplace(root);
+    if (!descriptions->Push(described->DescriptionsFolder.c_str()) || !MayEnter(descriptions->Top()))
+      descriptions.reset();
+  }
+  const std::string prefix =
+      described ? ChildPrefix(analysedPath_) + described->DescriptionsFolder + platform::kPathDelimiter : "";
+  std::string path;
+  for (std::size_t i = describedFrom_; i < files_.Count(); ++i) {
+    Tick();
+    path.assign(files_[i]);
+    if (report) report(path);
+    if (!descriptions || path.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string name = path.substr(prefix.size());
+    if (name.find(platform::kPathDelimiter) != std::string::npos || !IsDescription(name, *described)) continue;
+    bool itemGone = itemsGone;
+    if (items) {
+      std::string item = name.substr(0, name.size() - described->Suffix.size());
+      std::optional<platform::EntryFacts> facts = Fs().Facts(items->Top(), item.c_str());
+      itemGone = facts && facts->kind == platform::EntryKind::kNone;
+    }
+    if (itemGone) Fs().DeleteEntry(descriptions->Top(), name.c_str());
   }
 }
 
@@ -390,24 +573,39 @@ bool TJunkItem::RemoveLeaf(FolderHandle parent, const char* name) {
   return Fs().DeleteEntry(parent, name) || Fs().RemoveEmptyFolder(parent, name);
 }
 
+// Removes the folder `name` of `parent` with everything in it. Under a location's rules, an entry
+// that may not go is left where it is and the removal goes on; the folders holding it stay, as they
+// are not empty. False when the folder stays.
 bool TJunkItem::RemoveTree(FolderHandle parent, const char* name) {
   struct Frame {
     EntryList entries;
     std::size_t next = 0;
+    bool keptSome = false;  // an entry stayed by the rules: this folder cannot be removed
   };
+  const TRuleJudge* judge = run_->Judge();
+  if (judge && !judge->FolderNameAllowed(name)) return false;
   // Most folders are empty by now (their files went first): one call removes them, without
-  // opening and listing them.
-  if (Fs().RemoveEmptyFolder(parent, name)) return true;
+  // opening and listing them. Rules that judge folders by their owner see each one opened first.
+  const bool judged = judge && judge->JudgesFolders();
+  if (!judged && Fs().RemoveEmptyFolder(parent, name)) return true;
   FolderChain chain(parent);
-  if (!chain.Push(name)) return RemoveLeaf(parent, name);
+  if (!chain.Push(name)) return LeafMayGo(parent, name) && RemoveLeaf(parent, name);
+  if (!MayEnter(chain.Top())) return false;
   std::vector<Frame> frames(1);
   if (!Fs().ListFolder(chain.Top(), frames.back().entries)) return false;
   std::vector<std::string> names{name};
   while (!frames.empty()) {
     Frame& frame = frames.back();
     if (frame.next == frame.entries.Count()) {
+      bool kept = frame.keptSome;
       frames.pop_back();
       if (!chain.Pop()) return false;
+      if (kept) {
+        if (frames.empty()) return false;
+        frames.back().keptSome = true;
+        names.pop_back();
+        continue;
+      }
       Tick();
       if (!Fs().RemoveEmptyFolder(chain.Top(), names.back().c_str())) return false;
       names.pop_back();
@@ -417,13 +615,26 @@ bool TJunkItem::RemoveTree(FolderHandle parent, const char* name) {
     const char* entry = frame.entries.CName(i);
     bool realFolder = frame.entries.Has(i, platform::kEntryFolder) && !frame.entries.Has(i, platform::kEntryLink);
     if (realFolder) {
+      if (judge && !judge->FolderNameAllowed(entry)) {
+        frame.keptSome = true;
+        continue;
+      }
       Tick();
-      if (Fs().RemoveEmptyFolder(chain.Top(), entry)) continue;
+      if (!judged && Fs().RemoveEmptyFolder(chain.Top(), entry)) continue;
     }
     if (realFolder && chain.Push(entry)) {
+      if (!MayEnter(chain.Top())) {
+        chain.Pop();
+        frame.keptSome = true;
+        continue;
+      }
       names.emplace_back(entry);
       frames.emplace_back();
       if (!Fs().ListFolder(chain.Top(), frames.back().entries)) return false;
+      continue;
+    }
+    if (!LeafMayGo(chain.Top(), entry)) {
+      frame.keptSome = true;
       continue;
     }
     if (!RemoveLeaf(chain.Top(), entry)) return false;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ChunkedStore.h"
+#include "CleanRules.h"
 #include "Icon.h"
 #include "platform/FileSystem.h"
 
@@ -90,6 +91,14 @@ class TJunkItem {
   const std::string& Path() const { return path_; }
   void SetPath(const std::string& path);
 
+  // What may be cleaned here beyond the folder's mere content (CleanRules.h), written directly by
+  // the creator. None for a location from the settings file. Rules changed during a run take
+  // effect at the next one.
+  TCleanRules Rules;
+  // Names of icons in the desktop's icon theme that show what the location cleans, best first
+  // ("user-trash"); a window draws the first it finds, and the location's Icon when it finds none.
+  std::vector<std::string> IconNames;
+
   // Storing a file name draws that file's first icon over the current picture when the file
   // exists (a folder does not count); otherwise the picture stays as it is.
   const std::string& IconSource() const { return iconSource_; }
@@ -122,18 +131,21 @@ class TJunkItem {
   // from the start of each Analyze until it ends.
   bool Analysed() const { return analysed_; }
   // Why the last Analyze or Clean left the location's folder alone, as a sentence for the user
-  // ("/tmp/x can be changed by another user"); empty when it did not. An empty Path, or a folder
-  // that does not exist, is no reason: there is simply nothing to clean.
+  // ("/tmp/x can be changed by another user", "Firefox is running"); empty when it did not. An
+  // empty Path, or a folder that does not exist, is no reason: there is simply nothing to clean.
   const std::string& SkipReason() const { return skipReason_; }
 
   // Replaces Files, Folders and SizeKB. Reports each file before counting it; a file that cannot
-  // be opened for reading, or whose report throws, adds nothing and stays listed.
+  // be opened for reading, or whose report throws, adds nothing and stays listed. What the Rules
+  // keep is not listed.
   // Throws EJunkBusy when this item is already running.
   void Analyze();
   // Deletes the files in Files and removes the folders in Folders with everything in them, as
   // the last Analyze left them. Files that cannot be deleted are skipped; a folder's removal stops
   // at its first entry that cannot be removed. An exception from the handler ends Clean and passes
   // on. Files, Folders and SizeKB stay as they were. Throws EJunkBusy when already running.
+  // The Rules are applied again to every entry just before it would go: what no longer passes
+  // them stays (and so do the folders that hold it), and the removal goes on with the next entry.
   void Clean();
 
   // True while Analyze or Clean runs.
@@ -148,10 +160,16 @@ class TJunkItem {
 
   platform::FolderHandle OpenLocation(const std::string& path);
   void CollectFilteredFolders(platform::FolderHandle root);
+  void CollectDescribedItems(platform::FolderHandle root);
   void CollectFiles(platform::FolderHandle folder, std::string prefix, bool collectFolders);
+  bool MayEnter(platform::FolderHandle folder);
+  bool LeafMayGo(platform::FolderHandle folder, const char* name);
+  void AddMeasure(platform::FolderHandle folder, const char* name);
   void MeasureFiles();
-  void DeleteFiles(platform::FolderHandle root);
-  void RemoveFolders(platform::FolderHandle root);
+  void DeleteFiles(platform::FolderHandle root, std::size_t count);
+  std::vector<bool> FoldersChangedRecently(platform::FolderHandle root);
+  void RemoveFolders(platform::FolderHandle root, const std::vector<bool>& changedRecently);
+  void DeleteDescriptions(platform::FolderHandle root);
   bool RemoveTree(platform::FolderHandle parent, const char* name);
   bool RemoveLeaf(platform::FolderHandle parent, const char* name);
   void Tick();
@@ -172,6 +190,9 @@ class TJunkItem {
   };
   ChunkedVector<TFileFacts> fileFacts_;
   bool analysed_ = false;
+  // Files from this index on are descriptions of items (TCleanRules::DescribedItems), deleted last.
+  static constexpr std::size_t kNotDescribed = static_cast<std::size_t>(-1);
+  std::size_t describedFrom_ = 0;
   // The folder that the last Analyze searched: its path then, its identity, and the folder itself,
   // held open so that no other folder can take its identity before Clean compares it.
   std::string analysedPath_;

@@ -34,7 +34,8 @@ junk() {
   head -c "$2" /dev/zero >"$1"
 }
 
-# The executable with its settings file beside it, a user profile and a Windows folder.
+# The executable with its settings file beside it, and a home with thumbnails, a browser cache and
+# the trash (the temporary-file lines show the machine's own /tmp and /var/tmp).
 mkdir -p "$fixture/bin"
 cp "$build/app/brisko" "$fixture/bin/brisko"
 printf '[Browser cache]\r\nPath=%s\r\n\r\n[Build leftovers]\r\nPath=%s\r\n' \
@@ -56,17 +57,20 @@ find "$fixture/junk/browser-cache" -type f | sort | while read -r f; do
   touch -d "2026-11-$((10 + i)) $((8 + i)):$((i * 7 % 60)):00" "$f"
 done
 junk "$fixture/junk/build/main.o" 81920
-junk "$fixture/profile/Recent/report.lnk" 2048
-junk "$fixture/profile/Recent/notes.lnk" 3072
-junk "$fixture/profile/Local Settings/Temporary Internet Files/index.dat" 4500000
-junk "$fixture/windows/Temp/setup.log" 60000
-junk "$fixture/windows/Temp2/cab/data.cab" 700000
-junk "$fixture/windows/System/keep.dll" 100000
-export UserProfile="$fixture/profile" WINDIR="$fixture/windows"
+junk "$fixture/home/.cache/thumbnails/normal/0123456789abcdef0123456789abcdef.png" 24000
+junk "$fixture/home/.cache/thumbnails/large/fedcba9876543210fedcba9876543210.png" 61000
+junk "$fixture/home/.cache/mozilla/firefox/demo.default-release/cache2/entries/4A1F" 4500000
+junk "$fixture/home/.local/share/Trash/files/old-report.odt" 700000
+mkdir -p "$fixture/home/.local/share/Trash/info"
+printf '[Trash Info]\nPath=/home/demo/old-report.odt\nDeletionDate=2024-01-01T10:00:00\n' \
+  >"$fixture/home/.local/share/Trash/info/old-report.odt.trashinfo"
+export HOME="$fixture/home"
+unset XDG_CACHE_HOME XDG_DATA_HOME XDG_CONFIG_HOME
 
-# Waits for a visible window whose title matches $1 and prints its id.
+# Waits for a visible window whose title matches $1 and prints its id. Analyze reads the machine's
+# own /tmp and /var/tmp, which can take a while.
 window() {
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
     if [ -n "$id" ]; then
       echo "$id"

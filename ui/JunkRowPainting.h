@@ -50,7 +50,9 @@ struct TGlyphStep {
   bool checked = false;
 };
 
-// Draws `icon` stretched into `rect`, leaving out its transparent pixels (alpha 0).
+// Draws `icon` stretched into `rect`, blended over the row by its alpha: a location's own icon has
+// only opaque pixels and transparent ones (alpha 0), which are left out; an icon of the desktop's
+// theme has soft edges too.
 struct TIconStep {
   TRect rect;
   const platform::Image* icon = nullptr;

@@ -278,7 +278,11 @@ void TMainFormLogic::FillWithNames() {
   itemIcons_.clear();
   view_.ClearLines();
   for (int i = 0; i < items.Count(); ++i) {
-    itemIcons_.push_back(IconPicture(items[i].Icon()));
+    platform::Image themed;
+    if (!items[i].IconNames.empty() && view_.ThemeIcon(items[i].IconNames, themed))
+      itemIcons_.push_back(std::move(themed));
+    else
+      itemIcons_.push_back(IconPicture(items[i].Icon()));
     view_.AddLine(items[i].Name);
     view_.SetLineTip(i, LineTip(items[i], ""));
   }

@@ -59,6 +59,15 @@ class IMainFormView {
   virtual bool LineChecked(int line) const = 0;
   virtual void SetLineChecked(int line, bool checked) = 0;
 
+  // The picture of the first of `names` that the desktop's icon theme holds, about 32 x 32 pixels,
+  // written to `out`; false when the theme holds none of them. A face without an icon theme keeps
+  // this answer, and every line shows its location's own icon.
+  virtual bool ThemeIcon(const std::vector<std::string>& names, platform::Image& out) {
+    (void)names;
+    (void)out;
+    return false;
+  }
+
   // Lets the window system's pending events run (painting, input), then returns.
   virtual void ProcessMessages() = 0;
   // Shows the settings window modally; returns once it has closed.
@@ -157,7 +166,8 @@ class TMainFormLogic {
 
   IMainFormView& view_;
   std::unique_ptr<TBriskoObject> Cleaner;
-  // The icon of location i, its black pixels transparent; made when the list is filled.
+  // The picture of location i: its icon from the desktop's theme, or its own icon with its black
+  // pixels transparent; made when the list is filled.
   std::vector<platform::Image> itemIcons_;
   // The open details windows, in the order they were opened.
   std::vector<TDetailsFormLogic*> details_;

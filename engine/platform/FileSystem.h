@@ -112,6 +112,36 @@ struct MeasuredFile {
   std::int64_t modified = 0;
 };
 
+// What an entry is, seen as itself (a link is not followed).
+enum class EntryKind : std::uint8_t {
+  kNone,    // nothing has that name
+  kFile,    // a regular file
+  kFolder,  // a real folder
+  kLink,    // a symbolic link, junction or other reparse point
+  kOther,   // a socket, a FIFO, a device
+};
+
+// The facts about one entry that the cleaning rules of a location judge by.
+struct EntryFacts {
+  EntryKind kind = EntryKind::kNone;
+  // Owned by the user on whose behalf the program runs: on POSIX the real user, or for root the
+  // user that SUDO_UID or PKEXEC_UID names; on Windows the process token's user.
+  bool ownedByInvokingUser = false;
+  // The latest moment, in seconds since 1970-01-01 UTC, at which the entry was used: the newest of
+  // its modification and status-change times, and on POSIX its access time.
+  std::int64_t lastUsed = 0;
+  FileIdentity identity;
+};
+
+// The folders that a platform names for itself.
+enum class KnownFolder {
+  kRecent,         // Windows: the user's recent documents (FOLDERID_Recent)
+  kInternetCache,  // Windows: the browser cache of the system (FOLDERID_InternetCache)
+  kUserTemp,       // Windows: the user's own temporary folder
+  kSharedTemp,     // POSIX: the temporary folder that every user shares, "/tmp"
+  kSharedVarTemp,  // POSIX: the one kept across restarts, "/var/tmp"
+};
+
 enum class ReadResult {
   kRead,       // the whole file is in the buffer
   kMissing,    // nothing exists at the path
@@ -171,6 +201,10 @@ class FileSystem {
   // the volume is mounted in or a "\\?\Volume{...}" path. True when it cannot be told.
   virtual bool IsRootFolder(FolderHandle folder) = 0;
 
+  // The facts of the entry `name` of `parent`, a link taken as itself; of `parent` itself when
+  // `name` is empty. kind kNone when nothing has that name; nullopt when they cannot be had.
+  virtual std::optional<EntryFacts> Facts(FolderHandle parent, const char* name) = 0;
+
   // Deletes the entry `name` of `parent` when it is a file or a link of any kind (a link goes as a
   // link, its target stays). Never follows a link. False when nothing was deleted.
   virtual bool DeleteEntry(FolderHandle parent, const char* name) = 0;
@@ -216,6 +250,19 @@ class FileSystem {
   // effective user ID of 0 or the capability CAP_DAC_OVERRIDE or CAP_FOWNER on POSIX, an elevated
   // token on Windows. Such a run opens its locations with OpenTrustedFolder.
   virtual bool IsElevated() = 0;
+
+  // The identities of the files that any process holds open or has mapped, as far as this process
+  // may see them; nullopt when the system does not tell (Windows, where an open file refuses its
+  // own deletion unless its opener allowed it).
+  virtual std::optional<std::vector<FileIdentity>> FilesInUse() = 0;
+  // True when a process runs whose program is named one of `names` (without a ".exe"), by its
+  // executable's file name or the name it gives itself; also when that cannot be told.
+  virtual bool IsProgramRunning(const std::vector<std::string>& names) = 0;
+  // The full path of a folder that the platform names; empty where it has no such folder or cannot
+  // say where it is.
+  virtual std::string GetKnownFolder(KnownFolder which) = 0;
+  // The current time in seconds since 1970-01-01 UTC.
+  virtual std::int64_t CurrentTime() = 0;
 
   // The value of an environment variable, its name matched ignoring case (the first match wins);
   // empty when unset.

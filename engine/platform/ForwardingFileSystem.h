@@ -1,6 +1,7 @@
-// A FileSystem that passes every call to another one (the native one by default): the base of
-// file systems that watch, disturb or fail chosen calls, installed for a scope with
-// ScopedFileSystem. Tests use them to put faults and races where a real disk would not.
+// A FileSystem that passes every call to another one (by default the one installed when it is made,
+// so that file systems installed one over the other each add their own part): the base of file
+// systems that watch, disturb or fail chosen calls, installed for a scope with ScopedFileSystem.
+// Tests use them to put faults and races where a real disk would not.
 #pragma once
 
 #include "platform/FileSystem.h"
@@ -9,7 +10,7 @@ namespace brisko::platform {
 
 class ForwardingFileSystem : public FileSystem {
  public:
-  explicit ForwardingFileSystem(FileSystem& inner = NativeFileSystem()) : inner_(inner) {}
+  explicit ForwardingFileSystem(FileSystem& inner = Fs()) : inner_(inner) {}
 
   FolderHandle OpenFolder(const std::string& path) override { return inner_.OpenFolder(path); }
   FolderHandle OpenTrustedFolder(const std::string& path, std::string& changeable) override {
@@ -27,6 +28,7 @@ class ForwardingFileSystem : public FileSystem {
   }
   std::optional<FileIdentity> Identity(FolderHandle folder) override { return inner_.Identity(folder); }
   bool IsRootFolder(FolderHandle folder) override { return inner_.IsRootFolder(folder); }
+  std::optional<EntryFacts> Facts(FolderHandle parent, const char* name) override { return inner_.Facts(parent, name); }
   bool DeleteEntry(FolderHandle parent, const char* name) override { return inner_.DeleteEntry(parent, name); }
   bool RemoveEmptyFolder(FolderHandle parent, const char* name) override { return inner_.RemoveEmptyFolder(parent, name); }
 
@@ -48,6 +50,10 @@ class ForwardingFileSystem : public FileSystem {
   bool RemoveFile(const std::string& path) override { return inner_.RemoveFile(path); }
 
   bool IsElevated() override { return inner_.IsElevated(); }
+  std::optional<std::vector<FileIdentity>> FilesInUse() override { return inner_.FilesInUse(); }
+  bool IsProgramRunning(const std::vector<std::string>& names) override { return inner_.IsProgramRunning(names); }
+  std::string GetKnownFolder(KnownFolder which) override { return inner_.GetKnownFolder(which); }
+  std::int64_t CurrentTime() override { return inner_.CurrentTime(); }
   std::string GetEnv(std::string_view name) override { return inner_.GetEnv(name); }
   std::string ExecutablePath() override { return inner_.ExecutablePath(); }
   bool ExtractFirstIcon(const std::string& path, Image& out) override {

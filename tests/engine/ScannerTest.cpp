@@ -6,6 +6,7 @@
 #include "BuiltinLocations.h"
 #include "platform/ForwardingFileSystem.h"
 #include "IniStore.h"
+#include "RuleTestSupport.h"
 #include "TestSupport.h"
 
 namespace brisko {
@@ -38,11 +39,13 @@ TEST(Scanner, StartsEmptyAndReadsByIndexOnlyInRange) {
 TEST(Scanner, SectionsBecomeItemsInFileOrderFollowedByTheBuiltIns) {
   TempDir dir;
   WriteText(dir / "brisko.ini", "[A]\r\nPath=/a\r\n\r\n[B]\r\nPath=/b\r\n\r\n[C]\r\nPath=/c\r\n");
-  TBriskoObject scanner;
+  TBriskoObject scanner, builtIn;
   scanner.LoadCustomPaths(dir / "brisko.ini");
   AppendBuiltinJunkItems(scanner);
-  EXPECT_EQ(Names(scanner), (std::vector<std::string>{"A", "B", "C", "Recent", "Temporary Internet Files",
-                                                      "Windows Temp Folders"}));
+  AppendBuiltinJunkItems(builtIn);
+  std::vector<std::string> expected{"A", "B", "C"};
+  for (const std::string& name : Names(builtIn)) expected.push_back(name);
+  EXPECT_EQ(Names(scanner), expected);
   EXPECT_EQ(scanner.Items()[1].Path(), "/b");
   EXPECT_EQ(scanner.Items()[1].Filter, "");
 
@@ -192,7 +195,7 @@ TEST(Scanner, UnreadableSettingsFileRaisesTheStoreMessage) {
   EXPECT_EQ(scanner.Items().Count(), 0) << "the list was cleared before the file was read";
 }
 
-TEST(BuiltinLocations, FollowTheProfileAndWindowsFolders) {
+TEST(BuiltinLocations, WithoutKnownFoldersTheWindowsOnesFollowTheProfileAndWindowsFolders) {
   TempDir profile, windows;
   WriteFile(profile / "Recent/doc.lnk", 12 * 1024);
   WriteFile(profile / "Recent/sub/old.lnk", 1024);
@@ -202,44 +205,53 @@ TEST(BuiltinLocations, FollowTheProfileAndWindowsFolders) {
   WriteFile(windows / "TEMPORARY/t2", 2 * 1024);
   WriteFile(windows / "System32/keep", 1024);
   WriteFile(windows / "win.ini", 1024);
+  test::TRuleSystem system;  // knows no folder; what the test made is three days old
+  system.clockShift = 3 * test::kDay;
+  platform::ScopedFileSystem use(system);
   ScopedEnv env({{"USERPROFILE", profile.Path()}, {"windir", windows.Path()}});
 
   TBriskoObject scanner;
-  AppendBuiltinJunkItems(scanner);
-  ASSERT_EQ(Names(scanner), (std::vector<std::string>{"Recent", "Temporary Internet Files", "Windows Temp Folders"}));
+  AppendWindowsJunkItems(scanner);
+  ASSERT_EQ(Names(scanner), (std::vector<std::string>{"Recent", "Temporary Internet Files", "Windows Temp Folders",
+                                                      "Temporary files"}));
   EXPECT_EQ(scanner.Items()[0].Path(), profile / "Recent/");
   EXPECT_EQ(scanner.Items()[1].Path(), profile / "Local Settings/Temporary Internet Files/");
   EXPECT_EQ(scanner.Items()[2].Path(), windows.Path() + test::kSep);
   EXPECT_EQ(scanner.Items()[2].Filter, "Temp");
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(scanner.Items()[i].IconSource(), "C:\\WINDOWS\\Explorer.exe");
+  EXPECT_EQ(scanner.Items()[3].Path(), "") << "no temporary folder is known: no folder at all";
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(scanner.Items()[i].IconSource(), "C:\\WINDOWS\\Explorer.exe");
 
   scanner.Analyze();
-  EXPECT_EQ(scanner.Items()[0].SizeKB(), 13);
+  EXPECT_EQ(scanner.Items()[0].SizeKB(), 12) << "Recent's subfolders are not searched";
   EXPECT_EQ(scanner.Items()[1].SizeKB(), 3);
   EXPECT_EQ(scanner.Items()[2].SizeKB(), 4);
-  for (int i = 0; i < 3; ++i) scanner.Items()[i].Clean();
+  EXPECT_EQ(scanner.Items()[3].SizeKB(), 0);
+  for (int i = 0; i < 4; ++i) scanner.Items()[i].Clean();
 
-  EXPECT_TRUE(Snapshot(profile / "Recent").empty());
+  EXPECT_EQ(Snapshot(profile / "Recent").size(), 2u) << "sub and sub/old.lnk";
   EXPECT_TRUE(Snapshot(profile / "Local Settings/Temporary Internet Files").empty());
   EXPECT_TRUE(Exists(profile / "Documents/keep"));
-  std::map<std::string, std::string> left = Snapshot(windows.Path());
-  EXPECT_EQ(left.size(), 3u);
-  EXPECT_TRUE(left.count("System32/keep") && left.count("win.ini"));
+  std::vector<std::string> left;
+  for (const auto& [path, kind] : Snapshot(windows.Path())) left.push_back(path);
+  EXPECT_EQ(left, (std::vector<std::string>{"System32", "System32/keep", "TEMPORARY", "Temp", "win.ini"}))
+      << "the matching folders stay, emptied";
 }
 
 TEST(BuiltinLocations, WithoutTheVariablesTheyHaveNoFolderAndTouchNothing) {
   static const struct {
     std::optional<std::string> profile, windows;
   } cases[] = {{std::nullopt, std::nullopt}, {"", ""}};
+  test::TRuleSystem system;  // knows no folder
+  platform::ScopedFileSystem use(system);
   for (const auto& row : cases) {
     ScopedEnv env({{"UserProfile", row.profile}, {"WINDIR", row.windows}});
     TBriskoObject scanner;
-    AppendBuiltinJunkItems(scanner);
-    ASSERT_EQ(scanner.Items().Count(), 3);
+    AppendWindowsJunkItems(scanner);
+    ASSERT_EQ(scanner.Items().Count(), 4);
     int reports = 0;
     scanner.SetOnJunkFound([&](const std::string&) { ++reports; });
     scanner.Analyze();
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
       EXPECT_EQ(scanner.Items()[i].Path(), "") << scanner.Items()[i].Name;
       EXPECT_EQ(scanner.Items()[i].SizeKB(), 0);
       EXPECT_TRUE(scanner.Items()[i].Folders().Empty());

@@ -54,7 +54,7 @@ void SetModified(const std::string& path, std::int64_t seconds);
 bool Exists(const std::string& path);  // links not followed
 
 // Every entry under `root` (links not followed), relative paths written with "/" mapped to a short
-// description: "file:<size>", "dir" or "link:<target>" ("link" alone on Windows).
+// description: "file:<size>", "dir", "link:<target>" ("link" alone on Windows) or "other".
 std::map<std::string, std::string> Snapshot(const std::string& root);
 
 // Removes a tree whatever the permissions or attributes inside it; links inside it are removed as
@@ -119,6 +119,20 @@ std::string MakeDeepTree(const std::string& root, int depth, const std::string& 
 // Whether `relative` (a "/"-separated path that may be longer than the system accepts) exists
 // under `root`, walking it one folder at a time.
 bool DeepEntryExists(const std::string& root, const std::string& relative);
+
+// A process that runs a copy of `sleep` named `name` in `folder`, as a program of that name would
+// run, until the scope ends.
+class NamedProcess {
+ public:
+  NamedProcess(const std::string& folder, const std::string& name);
+  ~NamedProcess();
+  NamedProcess(const NamedProcess&) = delete;
+  NamedProcess& operator=(const NamedProcess&) = delete;
+  bool Started() const { return pid_ > 0; }
+
+ private:
+  int pid_ = -1;
+};
 
 // Fails the current test when the process may bypass file permissions (root with its
 // capabilities): such a test would otherwise pass without proving anything.

@@ -75,8 +75,10 @@ std::map<std::string, std::string> Snapshot(const std::string& root) {
       result[relative] = "link:" + fs::read_symlink(it->path()).string();
     else if (it->is_directory())
       result[relative] = "dir";
-    else
+    else if (it->is_regular_file())
       result[relative] = "file:" + std::to_string(it->file_size());
+    else
+      result[relative] = "other";  // a FIFO, a socket, a device
   }
   return result;
 }
@@ -161,6 +163,29 @@ ScopedEnv::ScopedEnv(std::initializer_list<std::pair<const char*, std::optional<
 ScopedEnv::~ScopedEnv() {
   clearenv();
   for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
+}
+
+NamedProcess::NamedProcess(const std::string& folder, const std::string& name) {
+  std::string program = folder + "/" + name;
+  fs::copy_file("/bin/sleep", program);
+  fs::permissions(program, fs::perms::owner_all);
+  const char* argv[] = {program.c_str(), "60", nullptr};
+  pid_t pid;
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return;
+  pid_ = pid;
+  // Until the kernel knows the process by its new program.
+  std::string exe = "/proc/" + std::to_string(pid) + "/exe";
+  for (int i = 0; i < 1000; ++i) {
+    std::error_code error;
+    if (fs::read_symlink(exe, error) == program) break;
+    usleep(2000);
+  }
+}
+
+NamedProcess::~NamedProcess() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
 }
 
 OtherUser TestUser() {

@@ -518,13 +518,12 @@ TEST(DetailsFormLogic, AnElevatedProgramStartsNoFileManagerWhereItWouldRunElevat
 
 TEST(DetailsFormLogic, ALocationWithoutAFolderHasNothingToOpen) {
   TLogicFixture fixture;
-  fixture.WriteIni("[Gone]\r\nPath=" + fixture.Path("gone") + "\r\n");
-  brisko::test::ScopedEnv noWindows({{"WINDIR", std::nullopt}});
+  fixture.WriteIni("[Gone]\r\nPath=" + fixture.Path("gone") + "\r\n\r\n[None]\r\nPath=\r\n");
   TProgram program(fixture);
   program.logic.DetailsClicked(0);
   EXPECT_EQ(program.Last().folder, fixture.Path("gone"));
   EXPECT_FALSE(program.Last().canOpen);
-  program.logic.DetailsClicked(3);  // "Windows Temp Folders", without a Windows folder
+  program.logic.DetailsClicked(1);  // a location whose Path is empty
   EXPECT_EQ(program.Last().folder, TDetailsFormLogic::kNoFolder);
   EXPECT_FALSE(program.Last().canOpen);
   program.windows.back()->logic->OpenFolderClicked();
@@ -571,8 +570,6 @@ TEST(MainFormLogic, EveryKindOfLineHasItsTooltip) {
   fixture.WriteIni("[Here]\r\nPath=" + fixture.Path("here") + "\r\n\r\n[Gone]\r\nPath=" + fixture.Path("gone") +
                    "\r\n\r\n[Empty]\r\nPath=\r\n\r\n[Relative]\r\nPath=here\r\n\r\n[Refused]\r\nPath=" +
                    fixture.Path("refused") + "\r\n");
-  // The built-in locations: the profile's have no folders, and WINDIR is unset.
-  brisko::test::ScopedEnv noWindows({{"WINDIR", std::nullopt}});
   TElevatedRefusing fs;
   fs.refused = {fixture.Path("refused")};
   platform::ScopedFileSystem scoped(fs);
@@ -591,9 +588,12 @@ TEST(MainFormLogic, EveryKindOfLineHasItsTooltip) {
     for (const TLine& line : program.view.lines) tips.push_back(line.tip);
     // Before Analyze nothing has been refused or judged yet; a path that is not absolute is shown
     // as it stands.
-    EXPECT_EQ(tips, (TTexts{fixture.Path("here"), noFolder, noFolder, stage.analyse ? relative : "here",
-                            stage.analyse ? refused : fixture.Path("refused"), noFolder, noFolder, noFolder}))
-        << stage.stage;
+    TTexts expected{fixture.Path("here"), noFolder, noFolder, stage.analyse ? relative : "here",
+                    stage.analyse ? refused : fixture.Path("refused")};
+    // The built-in locations, each in its folder of the fixture.
+    const TJunkItemList& items = program.logic.Scanner().Items();
+    for (int i = 5; i < items.Count(); ++i) expected.push_back(items[i].Path());
+    EXPECT_EQ(tips, expected) << stage.stage;
   }
 }
 

@@ -143,6 +143,16 @@ void TFakeMainView::ShowSettings() {
   if (whileSettingsShown) whileSettingsShown();
 }
 
+bool TFakeMainView::ThemeIcon(const std::vector<std::string>& names, platform::Image& out) {
+  for (const std::string& name : names) {
+    auto found = themeIcons.find(name);
+    if (found == themeIcons.end()) continue;
+    out = found->second;
+    return true;
+  }
+  return false;
+}
+
 void TFakeMainView::ShowDetails(int line) {
   log.push_back("details " + std::to_string(line));
   if (onShowDetails) onShowDetails(line);
@@ -161,11 +171,7 @@ void TFakeSettingsView::ClearRows() {
 
 void TFakeSettingsView::AddRow(const std::string& name, const std::string& folder) { rows.push_back({name, folder}); }
 
-TLogicFixture::TLogicFixture() : env_({{"UserProfile", dir / "profile"}, {"WINDIR", dir / "windows"}}) {
-  brisko::test::MakeFolder(dir / "profile");
-  brisko::test::MakeFolder(dir / "windows");
-  InitializeIniFileName(dir / "brisko");
-}
+TLogicFixture::TLogicFixture() : builtins_(dir.Path()) { InitializeIniFileName(dir / "brisko"); }
 
 TLogicFixture::~TLogicFixture() { FinalizeIniFileName(); }
 

@@ -6,11 +6,13 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "BuiltinFolders.h"
 #include "DetailsFormLogic.h"
 #include "Dialogs.h"
 #include "MainFormLogic.h"
@@ -104,6 +106,8 @@ class TFakeMainView final : public IMainFormView {
   std::deque<std::function<void()>> atEvents;
   // The user's moves while the settings window is shown.
   std::function<void()> whileSettingsShown;
+  // The pictures of the desktop's icon theme, by name.
+  std::map<std::string, platform::Image> themeIcons;
   // Opens a details window for a line, as the face would; unset, ShowDetails only logs.
   std::function<void(int line)> onShowDetails;
 
@@ -124,6 +128,7 @@ class TFakeMainView final : public IMainFormView {
   void SetLineTip(int line, const std::string& text) override;
   bool LineChecked(int line) const override;
   void SetLineChecked(int line, bool checked) override;
+  bool ThemeIcon(const std::vector<std::string>& names, platform::Image& out) override;
   void ProcessMessages() override;
   void ShowSettings() override;
   void ShowDetails(int line) override;
@@ -191,8 +196,8 @@ class TFakeSettingsView final : public ISettingsFormView {
   int SelectedRow() const override { return selected; }
 };
 
-// A temporary folder holding the settings file (IniFileName points there), a user profile
-// ("UserProfile") and a Windows folder ("WINDIR"); every dialog goes to `dialogs` meanwhile.
+// A temporary folder holding the settings file (IniFileName points there) and the folders of the
+// built-in locations (TBuiltinFolders); every dialog goes to `dialogs` meanwhile.
 class TLogicFixture {
  public:
   TLogicFixture();
@@ -212,7 +217,7 @@ class TLogicFixture {
   std::optional<std::string> ReadIni() const;
 
  private:
-  brisko::test::ScopedEnv env_;
+  brisko::test::TBuiltinFolders builtins_;
 };
 
 }  // namespace brisko::ui::test

@@ -192,7 +192,7 @@ TEST(JunkRowPainting, TheWindowPaintsEachRowWithItsLocationsIcon) {
   TMainFormLogic logic(view);
   logic.Shown();
   const int rows = logic.Scanner().Items().Count();
-  ASSERT_EQ(rows, 3);
+  ASSERT_EQ(rows, 4);
   for (int i = 0; i <= rows; ++i) {
     const std::vector<TIconStep> icons =
         StepsOf<TIconStep>(logic.chkJunkItemsDrawItem(i, {0, 32 * i, 406, 32 * i + 32}, "Recent", false, {}));
@@ -203,6 +203,31 @@ TEST(JunkRowPainting, TheWindowPaintsEachRowWithItsLocationsIcon) {
     ASSERT_EQ(icons.size(), 1u);
     EXPECT_EQ(icons[0].icon->pixels, IconPicture(logic.Scanner().Items()[i].Icon()).pixels);
   }
+}
+
+// A location that names icons of the desktop's theme shows the first that the theme holds; one
+// that names none the theme holds, and every custom location, shows its own icon.
+TEST(JunkRowPainting, ALocationShowsItsThemeIconWhereTheThemeHoldsIt) {
+  test::TLogicFixture fixture;
+  fixture.WriteIni("[Mine]\r\nPath=" + fixture.Path("mine") + "\r\n");
+  test::TFakeMainView view;
+  const platform::Image themed{2, 1, {0x80FF0000u, 0xFF00FF00u}};
+  TMainFormLogic logic(view);
+  logic.Shown();
+  const TJunkItemList& items = logic.Scanner().Items();
+  ASSERT_GE(items.Count(), 3);
+  if (items[1].IconNames.empty()) GTEST_SKIP() << "the built-in locations of this system name no theme icons";
+  view.themeIcons[items[1].IconNames.back()] = themed;  // the theme holds the last name only
+  logic.SettingsClicked();                              // the list is rebuilt: its pictures are made anew
+  for (int i = 0; i < items.Count(); ++i) {
+    const std::vector<TIconStep> icons =
+        StepsOf<TIconStep>(logic.chkJunkItemsDrawItem(i, {0, 32 * i, 406, 32 * i + 32}, items[i].Name, false, {}));
+    ASSERT_EQ(icons.size(), 1u);
+    const bool fromTheme = i == 1 || (i > 1 && !items[i].IconNames.empty() &&
+                                      view.themeIcons.count(items[i].IconNames.back()) != 0);
+    EXPECT_EQ(icons[0].icon->pixels, fromTheme ? themed.pixels : IconPicture(items[i].Icon()).pixels) << i;
+  }
+  EXPECT_TRUE(items[0].IconNames.empty()) << "a custom location names no theme icon";
 }
 
 }  // namespace

@@ -15,9 +15,17 @@ namespace {
 
 using TTexts = std::vector<std::string>;
 
-const TTexts kBuiltinNames = {"Recent", "Temporary Internet Files", "Windows Temp Folders"};
-const TTexts kAnalysedLines = {"A 3 kb", "X 0 kb", "Recent 12 kb", "Temporary Internet Files 1 kb",
-                               "Windows Temp Folders 6 kb"};
+using brisko::test::TBuiltinFolders;
+
+const TTexts kBuiltinNames = TBuiltinFolders::Names();
+
+// A file's path in built-in location `line`'s folder, below the fixture's folder.
+std::string Junk(int line, const std::string& relative) { return TBuiltinFolders::JunkFolder(line) + "/" + relative; }
+
+// The size line of built-in location `line`.
+std::string Sized(int line, int kb) { return kBuiltinNames[static_cast<std::size_t>(line)] + " " + std::to_string(kb) + " kb"; }
+
+const TTexts kAnalysedLines = {"A 3 kb", "X 0 kb", Sized(0, 12), Sized(1, 1), Sized(2, 6), Sized(3, 0)};
 
 TTexts Plus(TTexts a, const TTexts& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -30,10 +38,10 @@ void WriteLocations(const TLogicFixture& fixture) {
   fixture.WriteFile("a/sub/two", 2 * 1024 + 1000);
   fixture.MakeFolder("x");
   fixture.WriteIni("[A]\r\nPath=" + fixture.Path("a") + "\r\n\r\n[X]\r\nPath=" + fixture.Path("x") + "\r\n");
-  for (int i = 0; i < 3; ++i) fixture.WriteFile("profile/Recent/doc" + std::to_string(i) + ".lnk", 4096);
-  fixture.WriteFile("profile/Local Settings/Temporary Internet Files/page.htm", 1500);
-  fixture.WriteFile("windows/Temp/t1.tmp", 5 * 1024);
-  fixture.WriteFile("windows/TEMP2/deep/t2.tmp", 1024);
+  for (int i = 0; i < 3; ++i) fixture.WriteFile(Junk(0, "doc" + std::to_string(i) + ".lnk"), 4096);
+  fixture.WriteFile(Junk(1, "page.htm"), 1500);
+  fixture.WriteFile(Junk(2, "Temp/t1.tmp"), 5 * 1024);
+  fixture.WriteFile(Junk(2, "TEMP2/deep/t2.tmp"), 1024);
   fixture.WriteFile("windows/System/kept.dll", 9 * 1024);
 }
 
@@ -49,8 +57,8 @@ TEST(MainFormLogic, StartUpListsTheCustomLocationsThenTheBuiltInOnes) {
   WriteLocations(fixture);
   TProgram program(fixture);
   EXPECT_EQ(program.view.Texts(), Plus({"A", "X"}, kBuiltinNames));
-  EXPECT_EQ(program.view.Ticks(), std::vector<bool>(5, false));
-  EXPECT_EQ(program.logic.Scanner().Items().Count(), 5);
+  EXPECT_EQ(program.view.Ticks(), std::vector<bool>(6, false));
+  EXPECT_EQ(program.logic.Scanner().Items().Count(), 6);
   EXPECT_EQ(program.view.title, "Brisko");
   EXPECT_TRUE(program.view.analyzeEnabled);
   EXPECT_FALSE(program.view.cleanEnabled);
@@ -83,11 +91,14 @@ TEST(MainFormLogic, AnalyzeTakesItsStepsInOrder) {
                                     entry.starts_with("tip ") || entry.starts_with("status");
                            }),
             log.end());
-  EXPECT_EQ(log, (std::vector<std::string>{"Analyze off", "Clean off", "marquee on", "clear",
-                                           "title PLEASE WAIT WHILE SEARCHING...", "title Brisko 2.0", "add A 3 kb",
-                                           "tick 0", "add X 0 kb", "tick 1", "add Recent 12 kb", "tick 2",
-                                           "add Temporary Internet Files 1 kb", "tick 3", "add Windows Temp Folders 6 kb",
-                                           "tick 4", "Clean on", "Analyze on", "marquee off", "label Items"}));
+  std::vector<std::string> expected{"Analyze off", "Clean off", "marquee on", "clear",
+                                    "title PLEASE WAIT WHILE SEARCHING...", "title Brisko 2.0"};
+  for (std::size_t i = 0; i < kAnalysedLines.size(); ++i) {
+    expected.push_back("add " + kAnalysedLines[i]);
+    expected.push_back("tick " + std::to_string(i));
+  }
+  for (const char* step : {"Clean on", "Analyze on", "marquee off", "label Items"}) expected.push_back(step);
+  EXPECT_EQ(log, expected);
   // The window's events ran at once, before the first location was measured.
   const auto title = std::find(program.view.log.begin(), program.view.log.end(), "title PLEASE WAIT WHILE SEARCHING...");
   ASSERT_NE(title, program.view.log.end());
@@ -121,7 +132,7 @@ TEST(MainFormLogic, AnalyzeFillsSizeLinesAllTickedAndASecondOneTicksEveryLineAga
   TProgram program(fixture);
   program.logic.AnalyzeClicked();
   EXPECT_EQ(program.view.Texts(), kAnalysedLines);
-  EXPECT_EQ(program.view.Ticks(), std::vector<bool>(5, true));
+  EXPECT_EQ(program.view.Ticks(), std::vector<bool>(6, true));
   EXPECT_EQ(program.view.title, "Brisko 2.0");
   EXPECT_EQ(program.view.label, "Items");
   EXPECT_TRUE(program.view.cleanEnabled);
@@ -132,9 +143,8 @@ TEST(MainFormLogic, AnalyzeFillsSizeLinesAllTickedAndASecondOneTicksEveryLineAga
   program.view.lines[3].checked = false;
   fixture.WriteFile("x/new", 2048);
   program.logic.AnalyzeClicked();
-  EXPECT_EQ(program.view.Texts(), (TTexts{"A 3 kb", "X 2 kb", "Recent 12 kb", "Temporary Internet Files 1 kb",
-                                          "Windows Temp Folders 6 kb"}));
-  EXPECT_EQ(program.view.Ticks(), std::vector<bool>(5, true));
+  EXPECT_EQ(program.view.Texts(), (TTexts{"A 3 kb", "X 2 kb", Sized(0, 12), Sized(1, 1), Sized(2, 6), Sized(3, 0)}));
+  EXPECT_EQ(program.view.Ticks(), std::vector<bool>(6, true));
 }
 
 TEST(MainFormLogic, CleanDeletesOnlyTickedLocationsAndKeepsTheTicks) {
@@ -143,20 +153,19 @@ TEST(MainFormLogic, CleanDeletesOnlyTickedLocationsAndKeepsTheTicks) {
   TProgram program(fixture);
   program.logic.AnalyzeClicked();
   program.view.lines[0].checked = false;  // A
-  program.view.lines[2].checked = false;  // Recent
+  program.view.lines[2].checked = false;  // the first built-in location
   program.view.log.clear();
   program.logic.CleanClicked();
 
-  EXPECT_EQ(program.view.Texts(), (TTexts{"A 3 kb", "X 0 kb", "Recent 12 kb", "Temporary Internet Files 0 kb",
-                                          "Windows Temp Folders 0 kb"}));
-  EXPECT_EQ(program.view.Ticks(), (std::vector<bool>{false, true, false, true, true}));
+  EXPECT_EQ(program.view.Texts(), (TTexts{"A 3 kb", "X 0 kb", Sized(0, 12), Sized(1, 0), Sized(2, 0), Sized(3, 0)}));
+  EXPECT_EQ(program.view.Ticks(), (std::vector<bool>{false, true, false, true, true, true}));
   EXPECT_TRUE(fixture.Exists("a/one"));
   EXPECT_TRUE(fixture.Exists("a/sub/two"));
-  EXPECT_TRUE(fixture.Exists("profile/Recent/doc0.lnk"));
-  EXPECT_FALSE(fixture.Exists("profile/Local Settings/Temporary Internet Files/page.htm"));
-  EXPECT_TRUE(fixture.Exists("profile/Local Settings/Temporary Internet Files"));
-  EXPECT_FALSE(fixture.Exists("windows/Temp"));
-  EXPECT_FALSE(fixture.Exists("windows/TEMP2"));
+  EXPECT_TRUE(fixture.Exists(Junk(0, "doc0.lnk")));
+  EXPECT_FALSE(fixture.Exists(Junk(1, "page.htm")));
+  EXPECT_TRUE(fixture.Exists(TBuiltinFolders::JunkFolder(1)));
+  EXPECT_FALSE(fixture.Exists(Junk(2, "Temp/t1.tmp")));
+  EXPECT_FALSE(fixture.Exists(Junk(2, "TEMP2/deep/t2.tmp")));
   EXPECT_TRUE(fixture.Exists("windows/System/kept.dll"));
   EXPECT_FALSE(program.view.cleanEnabled);
   EXPECT_TRUE(program.view.analyzeEnabled);
@@ -179,7 +188,7 @@ TEST(MainFormLogic, CleanWithNothingTickedRewritesEveryLine) {
   program.view.lines[1].text = "scribbled";
   program.logic.CleanClicked();
   EXPECT_EQ(program.view.Texts(), kAnalysedLines);
-  EXPECT_TRUE(fixture.Exists("windows/Temp/t1.tmp"));
+  EXPECT_TRUE(fixture.Exists(Junk(2, "Temp/t1.tmp")));
   EXPECT_FALSE(program.view.cleanEnabled);
 }
 
@@ -191,15 +200,14 @@ TEST(MainFormLogic, ClosingSettingsTurnsLinesIntoNamesAndLeavesCleanAsItWas) {
   program.logic.SettingsClicked();
 
   EXPECT_EQ(program.view.Texts(), Plus({"A", "X"}, kBuiltinNames));
-  EXPECT_EQ(program.view.Ticks(), std::vector<bool>(5, false));
+  EXPECT_EQ(program.view.Ticks(), std::vector<bool>(6, false));
   EXPECT_TRUE(program.view.cleanEnabled);
   EXPECT_EQ(program.view.title, "Brisko 2.0");
 
   // The rebuilt locations have not been measured: Clean deletes nothing and shows zeros.
   program.logic.CleanClicked();
-  EXPECT_EQ(program.view.Texts(), (TTexts{"A 0 kb", "X 0 kb", "Recent 0 kb", "Temporary Internet Files 0 kb",
-                                          "Windows Temp Folders 0 kb"}));
-  EXPECT_TRUE(fixture.Exists("windows/Temp/t1.tmp"));
+  EXPECT_EQ(program.view.Texts(), (TTexts{"A 0 kb", "X 0 kb", Sized(0, 0), Sized(1, 0), Sized(2, 0), Sized(3, 0)}));
+  EXPECT_TRUE(fixture.Exists(Junk(2, "Temp/t1.tmp")));
 }
 
 TEST(MainFormLogic, SettingsChangesShowOnceTheWindowHasClosed) {
@@ -275,7 +283,7 @@ TEST(MainFormLogic, AnalyzeAndCleanClickedDuringAnalyzeAreIgnored) {
   program.logic.AnalyzeClicked();
   EXPECT_TRUE(busy);
   EXPECT_EQ(program.view.Texts(), kAnalysedLines);
-  EXPECT_EQ(program.view.Ticks(), std::vector<bool>(5, true));
+  EXPECT_EQ(program.view.Ticks(), std::vector<bool>(6, true));
   EXPECT_TRUE(fixture.Exists("a/one"));
   EXPECT_TRUE(fixture.dialogs.asked.empty());
 }
@@ -291,11 +299,11 @@ TEST(MainFormLogic, SettingsClosedDuringAnalyzeRebuildsTheListWhenItEnds) {
                              itemsMeanwhile = program.logic.Scanner().Items().Count();  // still the old ones
                            }};
   program.logic.AnalyzeClicked();
-  EXPECT_EQ(itemsMeanwhile, 5);
+  EXPECT_EQ(itemsMeanwhile, 6);
   EXPECT_TRUE(fixture.dialogs.asked.empty());
   EXPECT_EQ(program.view.Texts(), Plus({"New"}, kBuiltinNames));
-  EXPECT_EQ(program.logic.Scanner().Items().Count(), 4);
-  EXPECT_EQ(program.view.Ticks(), std::vector<bool>(4, false));
+  EXPECT_EQ(program.logic.Scanner().Items().Count(), 5);
+  EXPECT_EQ(program.view.Ticks(), std::vector<bool>(5, false));
   EXPECT_EQ(program.view.title, "Brisko 2.0");
   EXPECT_TRUE(program.view.analyzeEnabled);
   EXPECT_FALSE(program.logic.Running());
@@ -317,10 +325,10 @@ TEST(MainFormLogic, CommandsDuringCleanAreIgnoredOrDeferred) {
   EXPECT_TRUE(busy);
   EXPECT_TRUE(fixture.dialogs.asked.empty());
   EXPECT_FALSE(fixture.Exists("a/one"));
-  EXPECT_FALSE(fixture.Exists("windows/Temp"));
+  EXPECT_FALSE(fixture.Exists(Junk(2, "Temp/t1.tmp")));
   // The list was rebuilt once Clean had returned.
   EXPECT_EQ(program.view.Texts(), Plus({"A", "X"}, kBuiltinNames));
-  EXPECT_EQ(program.logic.Scanner().Items().Count(), 5);
+  EXPECT_EQ(program.logic.Scanner().Items().Count(), 6);
   EXPECT_FALSE(program.view.cleanEnabled);
 }
 
@@ -369,7 +377,7 @@ TEST(MainFormLogic, ClosingDuringCleanStopsItAndCloses) {
 
   EXPECT_FALSE(closedAtOnce);
   EXPECT_TRUE(program.view.closed);
-  EXPECT_TRUE(fixture.Exists("windows/Temp/t1.tmp"));  // the last location was never cleaned
+  EXPECT_TRUE(fixture.Exists(Junk(2, "Temp/t1.tmp")));  // a later location was never cleaned
 }
 
 TEST(MainFormLogic, ClosingWhenIdleClosesAtOnce) {

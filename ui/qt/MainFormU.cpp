@@ -1,9 +1,12 @@
 #include "MainFormU.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <type_traits>
 #include <variant>
 
 #include <QCloseEvent>
+#include <QIcon>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QPainter>
@@ -163,6 +166,24 @@ void TMainForm::chkJunkItemsDrawItem(TCheckListBox& Control, int Index, const QR
 brisko::ui::TDialogOwner TMainForm::Owner() { return {static_cast<QWidget*>(this)}; }
 
 void TMainForm::SetTitle(const std::string& text) { setWindowTitle(FromUtf8(text)); }
+
+bool TMainForm::ThemeIcon(const std::vector<std::string>& names, brisko::platform::Image& out) {
+  for (const std::string& name : names) {
+    const QIcon icon = QIcon::fromTheme(FromUtf8(name));
+    if (icon.isNull()) continue;
+    const QImage image = icon.pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull()) continue;
+    out.width = image.width();
+    out.height = image.height();
+    out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
+    for (int y = 0; y < out.height; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+      std::copy(row, row + out.width, out.pixels.begin() + static_cast<std::ptrdiff_t>(y) * out.width);
+    }
+    return true;
+  }
+  return false;
+}
 
 void TMainForm::SetCurrentItemText(const std::string& text) { ui->lblCurrentItem->setText(FromUtf8(text)); }
 

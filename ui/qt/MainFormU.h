@@ -67,6 +67,7 @@ class TMainForm : public QWidget, private brisko::ui::IMainFormView {
   void SetLineTip(int line, const std::string& text) override;
   bool LineChecked(int line) const override;
   void SetLineChecked(int line, bool checked) override;
+  bool ThemeIcon(const std::vector<std::string>& names, brisko::platform::Image& out) override;
   void ProcessMessages() override;
   void ShowSettings() override;
   void ShowDetails(int line) override;

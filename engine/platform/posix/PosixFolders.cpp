@@ -276,6 +276,30 @@ bool PosixFileSystem::IsRootFolder(FolderHandle folder) {
   return self.st_dev == up.st_dev && self.st_ino == up.st_ino;
 }
 
+std::optional<EntryFacts> PosixFileSystem::Facts(FolderHandle parent, const char* name) {
+  if (name[0] != '\0' && (IsDotOrDotDot(name) || std::strchr(name, '/') != nullptr)) return std::nullopt;
+  struct stat st;
+  int result = name[0] == '\0' ? fstat(Fd(parent), &st) : fstatat(Fd(parent), name, &st, AT_SYMLINK_NOFOLLOW);
+  if (result != 0) {
+    if (errno == ENOENT) return EntryFacts{};
+    return std::nullopt;
+  }
+  EntryFacts facts;
+  if (S_ISREG(st.st_mode))
+    facts.kind = EntryKind::kFile;
+  else if (S_ISDIR(st.st_mode))
+    facts.kind = EntryKind::kFolder;
+  else if (S_ISLNK(st.st_mode))
+    facts.kind = EntryKind::kLink;
+  else
+    facts.kind = EntryKind::kOther;
+  facts.ownedByInvokingUser = st.st_uid == InvokingUser();
+  facts.lastUsed = std::max({static_cast<std::int64_t>(st.st_mtime), static_cast<std::int64_t>(st.st_ctime),
+                             static_cast<std::int64_t>(st.st_atime)});
+  facts.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  return facts;
+}
+
 bool PosixFileSystem::DeleteEntry(FolderHandle parent, const char* name) {
   if (IsDotOrDotDot(name)) return false;
   return unlinkat(Fd(parent), name, 0) == 0;

@@ -1,5 +1,12 @@
-// The process on POSIX: its environment, its executable, and icons read from files.
+// The process on POSIX: its environment, its executable, icons read from files, and what the other
+// processes of the system hold open or run.
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__linux__)
+#include <sys/sysmacros.h>
+#endif
 
 #if defined(__APPLE__)
 #include <mach-o/dyld.h>
@@ -14,7 +21,10 @@
 #endif
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fstream>
 #include <span>
 
 #include "AsciiText.h"
@@ -29,7 +39,109 @@ namespace {
 // Icons are read from files of at most this size; a larger file is not read at all.
 constexpr std::size_t kIconFileLimit = 64u << 20;
 
+#if defined(__linux__)
+// The kernel keeps this many bytes of a process's own name, the rest cut off.
+constexpr std::size_t kProcessNameLength = 15;
+
+// Calls `visit` with the folder of every process in /proc ("/proc/1234"). False when /proc cannot
+// be listed.
+template <class Visit>
+bool ForEachProcess(Visit visit) {
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return false;
+  while (dirent* entry = readdir(proc)) {
+    const char* name = entry->d_name;
+    if (name[0] < '0' || name[0] > '9') continue;
+    visit(std::string("/proc/") + name);
+  }
+  closedir(proc);
+  return true;
+}
+
+void AddIdentityOf(const std::string& path, std::vector<FileIdentity>& out) {
+  struct stat st;
+  // stat() through /proc's links reaches the file itself without opening it.
+  if (stat(path.c_str(), &st) == 0)
+    out.push_back({static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)});
+}
+
+// The files mapped into a process: each line of its maps names the device (major:minor, in hex)
+// and the inode of what is mapped there, 0 for anonymous memory.
+void AddMappedFiles(const std::string& process, std::vector<FileIdentity>& out) {
+  std::ifstream maps(process + "/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    unsigned major = 0, minor = 0;
+    unsigned long long inode = 0;
+    if (std::sscanf(line.c_str(), "%*s %*s %*s %x:%x %llu", &major, &minor, &inode) != 3 || inode == 0) continue;
+    out.push_back({static_cast<std::uint64_t>(makedev(major, minor)), inode});
+  }
+}
+
+// The file name of a process's executable, without the mark that a replaced one carries.
+std::string ExecutableName(const std::string& process) {
+  char target[4096];
+  ssize_t got = readlink((process + "/exe").c_str(), target, sizeof target - 1);
+  if (got <= 0) return {};
+  std::string path(target, static_cast<std::size_t>(got));
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (path.size() > kDeleted.size() && path.compare(path.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
+    path.resize(path.size() - kDeleted.size());
+  return path.substr(path.rfind('/') + 1);
+}
+#endif
+
 }  // namespace
+
+std::optional<std::vector<FileIdentity>> PosixFileSystem::FilesInUse() {
+#if defined(__linux__)
+  // A process of another user that this process may not look into keeps its files to itself; the
+  // rules that ask for this judge only the invoking user's own files, which its own processes hold.
+  std::vector<FileIdentity> identities;
+  bool listed = ForEachProcess([&](const std::string& process) {
+    AddIdentityOf(process + "/exe", identities);
+    AddMappedFiles(process, identities);
+    std::string folder = process + "/fd";
+    DIR* fds = opendir(folder.c_str());
+    if (fds == nullptr) return;
+    while (dirent* entry = readdir(fds))
+      if (entry->d_name[0] != '.') AddIdentityOf(folder + "/" + entry->d_name, identities);
+    closedir(fds);
+  });
+  if (!listed) return std::nullopt;
+  return identities;
+#else
+  return std::nullopt;
+#endif
+}
+
+bool PosixFileSystem::IsProgramRunning(const std::vector<std::string>& names) {
+#if defined(__linux__)
+  bool running = false;
+  bool listed = ForEachProcess([&](const std::string& process) {
+    if (running) return;
+    std::string own;
+    std::getline(std::ifstream(process + "/comm"), own);
+    std::string executable = ExecutableName(process);
+    for (const std::string& name : names)
+      if ((!own.empty() && own == name.substr(0, kProcessNameLength)) || executable == name) running = true;
+  });
+  return running || !listed;
+#else
+  (void)names;
+  return true;
+#endif
+}
+
+std::string PosixFileSystem::GetKnownFolder(KnownFolder which) {
+  switch (which) {
+    case KnownFolder::kSharedTemp: return "/tmp";
+    case KnownFolder::kSharedVarTemp: return "/var/tmp";
+    default: return {};
+  }
+}
+
+std::int64_t PosixFileSystem::CurrentTime() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 std::string PosixFileSystem::GetEnv(std::string_view name) {
   if (name.empty()) return {};

@@ -26,6 +26,7 @@ class Win32FileSystem final : public FileSystem {
   std::optional<MeasuredFile> MeasureReadableFile(FolderHandle parent, const char* name) override;
   std::optional<FileIdentity> Identity(FolderHandle folder) override;
   bool IsRootFolder(FolderHandle folder) override;
+  std::optional<EntryFacts> Facts(FolderHandle parent, const char* name) override;
   bool DeleteEntry(FolderHandle parent, const char* name) override;
   bool RemoveEmptyFolder(FolderHandle parent, const char* name) override;
 
@@ -43,6 +44,10 @@ class Win32FileSystem final : public FileSystem {
   bool RemoveFile(const std::string& path) override;
 
   bool IsElevated() override;
+  std::optional<std::vector<FileIdentity>> FilesInUse() override;
+  bool IsProgramRunning(const std::vector<std::string>& names) override;
+  std::string GetKnownFolder(KnownFolder which) override;
+  std::int64_t CurrentTime() override;
   std::string GetEnv(std::string_view name) override;
   std::string ExecutablePath() override;
   bool ExtractFirstIcon(const std::string& path, Image& out) override;

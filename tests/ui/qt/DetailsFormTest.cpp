@@ -232,12 +232,12 @@ class DetailsFormTest : public QObject {
 
   void aLinesTooltipNamesItsFolderOrSaysItHasNone() {
     TUiFixture fixture;
-    WriteLocations(fixture);
-    fixture.MakeFolder("profile/Recent");
+    fixture.MakeFolder("a");
+    fixture.WriteIni("[A]\r\nPath=" + QFile::encodeName(fixture.Root()) + "/a\r\n\r\n[None]\r\nPath=\r\n");
     fixture.StartProgram();
     QCOMPARE(fixture.List().item(0)->toolTip(), fixture.Root() + "/a");
-    QCOMPARE(fixture.List().item(2)->toolTip(), fixture.Profile() + "/Recent/");
-    QCOMPARE(fixture.List().item(3)->toolTip(), QString("No folder on this system"));
+    QCOMPARE(fixture.List().item(1)->toolTip(), QString("No folder on this system"));
+    QCOMPARE(fixture.List().item(2)->toolTip(), fixture.Root() + "/" + TUiFixture::Junk(0, "").chopped(1));
   }
 
   void closingTheProgramWithDetailsOpenFreesThem() {

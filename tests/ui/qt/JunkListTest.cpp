@@ -21,12 +21,12 @@ const QRgb kOdd = qRgb(255, 255, 255);
 
 QRgb Stripe(int row) { return row % 2 == 0 ? kEven : kOdd; }
 
-// Rows: 0 "Windows Update", 1 "windows update", then the three built-in locations.
+// Rows: 0 "Windows Update", 1 "windows update", then the four built-in locations.
 void StartWithRows(TUiFixture& fixture) {
   fixture.MakeFolder("wu");
   fixture.WriteIni("[Windows Update]\r\nPath=" + QFile::encodeName(fixture.Root()) + "/wu\r\n\r\n[windows update]\r\nPath=" +
                    QFile::encodeName(fixture.Root()) + "/wu\r\n");
-  fixture.WriteFile("profile/Recent/a.lnk", 100);
+  fixture.WriteFile(TUiFixture::Junk(0, "a.lnk"), 100);
   fixture.StartProgram();
 }
 
@@ -193,6 +193,32 @@ class JunkListTest : public QObject {
     }
   }
 
+  // A built-in location shows the icon of what it cleans where the desktop's theme has one: the
+  // first of the names it gives that the theme holds, blended over the row by its alpha.
+  void builtInLocationShowsItsThemeIcon() {
+    TUiFixture fixture;
+    QImage picture(32, 32, QImage::Format_ARGB32);
+    picture.fill(qRgba(0, 0, 255, 255));
+    for (int x = 0; x < 32; ++x) picture.setPixel(x, 0, qRgba(0, 0, 0, 0));  // a clear top row
+    fixture.StartProgram();  // without the icon: the program's own
+    const brisko::TJunkItemList& items = fixture.Main().Scanner().Items();
+    QVERIFY(items.Count() > 0);
+    const std::vector<std::string> names = items[0].IconNames;  // the items go with the windows
+    QVERIFY(!names.empty());
+    QImage before = Grab(fixture.List());
+    QVERIFY(before.pixel(49, Top(fixture.List(), 0) + 16) != qRgb(0, 0, 255));
+    fixture.DestroyWindows();
+
+    fixture.AddThemeIcon(QString::fromStdString(names.back()), picture);
+    fixture.StartProgram();
+    TCheckListBox& list = fixture.List();
+    QImage image = Grab(list);
+    const int top = Top(list, 0);
+    QCOMPARE(image.pixel(49, top + 16), qRgb(0, 0, 255));
+    QCOMPARE(image.pixel(49, top), Stripe(0));  // the icon's clear pixels let the row show
+    QCOMPARE(image.pixel(66, top + 16), Stripe(0));
+  }
+
   void mousePressInTheTickSquareTogglesTheRow_data() {
     QTest::addColumn<QPoint>("at");
     QTest::addColumn<bool>("doubleClick");
@@ -253,7 +279,7 @@ class JunkListTest : public QObject {
   }
 
   void rowsAreAsWideAsTheListAndNeverScrollSideways() {
-    // Seven custom locations and the three built-in ones: more lines than the list shows, so the
+    // Seven custom locations and the four built-in ones: more lines than the list shows, so the
     // vertical scroll bar appears, after start-up and again after Analyze.
     TUiFixture fixture;
     QByteArray ini;
@@ -267,7 +293,7 @@ class JunkListTest : public QObject {
     TCheckListBox& list = fixture.List();
     for (const char* when : {"after start-up", "after Analyze"}) {
       if (QString(when) == "after Analyze") fixture.Button("btnAnalyze").click();
-      QTRY_COMPARE(list.count(), 10);
+      QTRY_COMPARE(list.count(), 7 + TUiFixture::BuiltinNames().size());
       QCoreApplication::processEvents();
       QVERIFY2(list.verticalScrollBar()->isVisible(), when);
       QVERIFY2(!list.horizontalScrollBar()->isVisible(), when);

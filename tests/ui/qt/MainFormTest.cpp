@@ -19,7 +19,10 @@ using namespace brisko::ui::test;
 
 namespace {
 
-const QStringList kBuiltinNames = {"Recent", "Temporary Internet Files", "Windows Temp Folders"};
+const QStringList kBuiltinNames = TUiFixture::BuiltinNames();
+
+// The size line of built-in location `line`.
+QString Sized(int line, int kb) { return kBuiltinNames[line] + QString(" %1 kb").arg(kb); }
 
 // Two custom locations ("A" with 3 KB, "X" empty) and files in every built-in location.
 void WriteLocations(TUiFixture& fixture) {
@@ -28,15 +31,14 @@ void WriteLocations(TUiFixture& fixture) {
   fixture.MakeFolder("x");
   fixture.WriteIni("[A]\r\nPath=" + QFile::encodeName(fixture.Root()) + "/a\r\n\r\n[X]\r\nPath=" +
                    QFile::encodeName(fixture.Root()) + "/x\r\n");
-  for (int i = 0; i < 3; ++i) fixture.WriteFile(QString("profile/Recent/doc%1.lnk").arg(i), 4096);
-  fixture.WriteFile("profile/Local Settings/Temporary Internet Files/page.htm", 1500);
-  fixture.WriteFile("windows/Temp/t1.tmp", 5 * 1024);
-  fixture.WriteFile("windows/TEMP2/deep/t2.tmp", 1024);
+  for (int i = 0; i < 3; ++i) fixture.WriteFile(TUiFixture::Junk(0, QString("doc%1.lnk").arg(i)), 4096);
+  fixture.WriteFile(TUiFixture::Junk(1, "page.htm"), 1500);
+  fixture.WriteFile(TUiFixture::Junk(2, "Temp/t1.tmp"), 5 * 1024);
+  fixture.WriteFile(TUiFixture::Junk(2, "TEMP2/deep/t2.tmp"), 1024);
   fixture.WriteFile("windows/System/kept.dll", 9 * 1024);
 }
 
-const QStringList kAnalysedLines = {"A 3 kb", "X 0 kb", "Recent 12 kb", "Temporary Internet Files 1 kb",
-                                    "Windows Temp Folders 6 kb"};
+const QStringList kAnalysedLines = {"A 3 kb", "X 0 kb", Sized(0, 12), Sized(1, 1), Sized(2, 6), Sized(3, 0)};
 
 // Runs `action` from the first event run that happens after the next one, which is inside the
 // engine's walk when the next one is the run's own start.
@@ -83,8 +85,8 @@ class MainFormTest : public QObject {
       QCOMPARE(next->objectName(), QString(tabOrder[i + 1]));
     }
     QCOMPARE(fixture.Lines(), QStringList({"A", "X"}) + kBuiltinNames);
-    QCOMPARE(fixture.Ticks(), std::vector<bool>(5, false));
-    QCOMPARE(fixture.Main().Scanner().Items().Count(), 5);
+    QCOMPARE(fixture.Ticks(), std::vector<bool>(6, false));
+    QCOMPARE(fixture.Main().Scanner().Items().Count(), 6);
   }
 
   void withoutASettingsFileOnlyTheBuiltinLocationsAreListed() {
@@ -116,7 +118,7 @@ class MainFormTest : public QObject {
     QTest::mouseClick(&fixture.Button("btnAnalyze"), Qt::LeftButton);
 
     QCOMPARE(fixture.Lines(), kAnalysedLines);
-    QCOMPARE(fixture.Ticks(), std::vector<bool>(5, true));
+    QCOMPARE(fixture.Ticks(), std::vector<bool>(6, true));
     QCOMPARE(fixture.Main().windowTitle(), QString("Brisko 2.0"));
     QCOMPARE(fixture.Label().text(), QString("Items"));
     QVERIFY(fixture.Button("btnClean").isEnabled());
@@ -172,9 +174,8 @@ class MainFormTest : public QObject {
     fixture.List().SetChecked(3, false);
     fixture.WriteFile("x/new", 2048);
     QTest::mouseClick(&fixture.Button("btnAnalyze"), Qt::LeftButton);
-    QCOMPARE(fixture.Lines(), QStringList({"A 3 kb", "X 2 kb", "Recent 12 kb", "Temporary Internet Files 1 kb",
-                                           "Windows Temp Folders 6 kb"}));
-    QCOMPARE(fixture.Ticks(), std::vector<bool>(5, true));
+    QCOMPARE(fixture.Lines(), QStringList({"A 3 kb", "X 2 kb", Sized(0, 12), Sized(1, 1), Sized(2, 6), Sized(3, 0)}));
+    QCOMPARE(fixture.Ticks(), std::vector<bool>(6, true));
   }
 
   void cleanDeletesOnlyTickedLocationsAndKeepsTicks() {
@@ -183,19 +184,18 @@ class MainFormTest : public QObject {
     fixture.StartProgram();
     QTest::mouseClick(&fixture.Button("btnAnalyze"), Qt::LeftButton);
     fixture.List().SetChecked(0, false);  // A
-    fixture.List().SetChecked(2, false);  // Recent
+    fixture.List().SetChecked(2, false);  // the first built-in location
     QTest::mouseClick(&fixture.Button("btnClean"), Qt::LeftButton);
 
-    QCOMPARE(fixture.Lines(), QStringList({"A 3 kb", "X 0 kb", "Recent 12 kb", "Temporary Internet Files 0 kb",
-                                           "Windows Temp Folders 0 kb"}));
-    QCOMPARE(fixture.Ticks(), std::vector<bool>({false, true, false, true, true}));
+    QCOMPARE(fixture.Lines(), QStringList({"A 3 kb", "X 0 kb", Sized(0, 12), Sized(1, 0), Sized(2, 0), Sized(3, 0)}));
+    QCOMPARE(fixture.Ticks(), std::vector<bool>({false, true, false, true, true, true}));
     QVERIFY(fixture.Exists("a/one"));
     QVERIFY(fixture.Exists("a/sub/two"));
-    QVERIFY(fixture.Exists("profile/Recent/doc0.lnk"));
-    QVERIFY(!fixture.Exists("profile/Local Settings/Temporary Internet Files/page.htm"));
-    QVERIFY(fixture.Exists("profile/Local Settings/Temporary Internet Files"));
-    QVERIFY(!fixture.Exists("windows/Temp"));
-    QVERIFY(!fixture.Exists("windows/TEMP2"));
+    QVERIFY(fixture.Exists(TUiFixture::Junk(0, "doc0.lnk")));
+    QVERIFY(!fixture.Exists(TUiFixture::Junk(1, "page.htm")));
+    QVERIFY(fixture.Exists(TUiFixture::Junk(1, "")));
+    QVERIFY(!fixture.Exists(TUiFixture::Junk(2, "Temp/t1.tmp")));
+    QVERIFY(!fixture.Exists(TUiFixture::Junk(2, "TEMP2/deep/t2.tmp")));
     QVERIFY(fixture.Exists("windows/System/kept.dll"));
     QVERIFY(!fixture.Button("btnClean").isEnabled());
     QCOMPARE(fixture.Label().text(), QString("Items"));
@@ -210,7 +210,7 @@ class MainFormTest : public QObject {
     fixture.List().SetRowText(1, "scribbled");
     QTest::mouseClick(&fixture.Button("btnClean"), Qt::LeftButton);
     QCOMPARE(fixture.Lines(), kAnalysedLines);
-    QVERIFY(fixture.Exists("windows/Temp/t1.tmp"));
+    QVERIFY(fixture.Exists(TUiFixture::Junk(2, "Temp/t1.tmp")));
     QVERIFY(!fixture.Button("btnClean").isEnabled());
   }
 
@@ -223,15 +223,14 @@ class MainFormTest : public QObject {
     QTest::mouseClick(&fixture.Button("btnSettings"), Qt::LeftButton);
 
     QCOMPARE(fixture.Lines(), QStringList({"A", "X"}) + kBuiltinNames);
-    QCOMPARE(fixture.Ticks(), std::vector<bool>(5, false));
+    QCOMPARE(fixture.Ticks(), std::vector<bool>(6, false));
     QVERIFY(fixture.Button("btnClean").isEnabled());
     QCOMPARE(fixture.Main().windowTitle(), QString("Brisko 2.0"));
 
     // The rebuilt locations have not been measured: Clean deletes nothing and shows zeros.
     QTest::mouseClick(&fixture.Button("btnClean"), Qt::LeftButton);
-    QCOMPARE(fixture.Lines(), QStringList({"A 0 kb", "X 0 kb", "Recent 0 kb", "Temporary Internet Files 0 kb",
-                                           "Windows Temp Folders 0 kb"}));
-    QVERIFY(fixture.Exists("windows/Temp/t1.tmp"));
+    QCOMPARE(fixture.Lines(), QStringList({"A 0 kb", "X 0 kb", Sized(0, 0), Sized(1, 0), Sized(2, 0), Sized(3, 0)}));
+    QVERIFY(fixture.Exists(TUiFixture::Junk(2, "Temp/t1.tmp")));
   }
 
   void settingsChangesShowAfterTheWindowCloses() {
@@ -274,7 +273,7 @@ class MainFormTest : public QObject {
     QTest::mouseClick(&fixture.Button("btnAnalyze"), Qt::LeftButton);
     QVERIFY(busy);
     QCOMPARE(fixture.Lines(), kAnalysedLines);
-    QCOMPARE(fixture.Ticks(), std::vector<bool>(5, true));
+    QCOMPARE(fixture.Ticks(), std::vector<bool>(6, true));
     QVERIFY(fixture.dialogs.asked.empty());
   }
 
@@ -291,15 +290,15 @@ class MainFormTest : public QObject {
       });
       QTest::mouseClick(&fixture.Button("btnSettings"), Qt::LeftButton);
       // The outer Analyze still walks the old locations.
-      QCOMPARE(fixture.Main().Scanner().Items().Count(), 5);
+      QCOMPARE(fixture.Main().Scanner().Items().Count(), 6);
     });
     QTest::mouseClick(&fixture.Button("btnAnalyze"), Qt::LeftButton);
 
     QVERIFY(busy);
     QVERIFY(fixture.dialogs.asked.empty());
     QCOMPARE(fixture.Lines(), QStringList({"New"}) + kBuiltinNames);
-    QCOMPARE(fixture.Main().Scanner().Items().Count(), 4);
-    QCOMPARE(fixture.Ticks(), std::vector<bool>(4, false));
+    QCOMPARE(fixture.Main().Scanner().Items().Count(), 5);
+    QCOMPARE(fixture.Ticks(), std::vector<bool>(5, false));
     QCOMPARE(fixture.Main().windowTitle(), QString("Brisko 2.0"));
     QVERIFY(fixture.Button("btnAnalyze").isEnabled());
     QVERIFY(!fixture.Main().Running());
@@ -323,10 +322,10 @@ class MainFormTest : public QObject {
     QVERIFY(busy);
     QVERIFY(fixture.dialogs.asked.empty());
     QVERIFY(!fixture.Exists("a/one"));
-    QVERIFY(!fixture.Exists("windows/Temp"));
+    QVERIFY(!fixture.Exists(TUiFixture::Junk(2, "Temp/t1.tmp")));
     // The list was rebuilt once Clean had returned.
     QCOMPARE(fixture.Lines(), QStringList({"A", "X"}) + kBuiltinNames);
-    QCOMPARE(fixture.Main().Scanner().Items().Count(), 5);
+    QCOMPARE(fixture.Main().Scanner().Items().Count(), 6);
     QVERIFY(!fixture.Button("btnClean").isEnabled());
   }
 
@@ -358,7 +357,7 @@ class MainFormTest : public QObject {
 
     QVERIFY(!closedAtOnce);
     QVERIFY(!fixture.Main().isVisible());
-    QVERIFY(fixture.Exists("windows/Temp/t1.tmp"));  // the last location was never cleaned
+    QVERIFY(fixture.Exists(TUiFixture::Junk(2, "Temp/t1.tmp")));  // a later location was never cleaned
   }
 
   void closingWhenIdleClosesAtOnce() {

@@ -185,7 +185,7 @@ class SettingsFaultTest : public QObject {
     // Closing the settings window rebuilt the main list from the file as it now stands.
     const QStringList custom = command == TCommand::kAdd ? QStringList{"Logs", "Cache", "New"} : QStringList{"Cache"};
     QCOMPARE(fixture.Lines().mid(0, custom.size()), custom);
-    QCOMPARE(fixture.Lines().size(), custom.size() + 3);
+    QCOMPARE(fixture.Lines().size(), custom.size() + TUiFixture::BuiltinNames().size());
   }
 
   // A file that cannot be read while the settings window opens and while the main list is rebuilt
@@ -220,8 +220,7 @@ class SettingsFaultTest : public QObject {
     fixture.dialogs.asked.clear();
     WhileSettingsOpen(fixture, [&] { QCOMPARE(Rows(fixture), kOldRows); });
     QVERIFY(fixture.dialogs.asked.empty());
-    QCOMPARE(fixture.Lines(),
-             QStringList({"Logs", "Cache", "Recent", "Temporary Internet Files", "Windows Temp Folders"}));
+    QCOMPARE(fixture.Lines(), QStringList({"Logs", "Cache"}) + TUiFixture::BuiltinNames());
   }
 
   // Remove writes twice: the entry's keys go first, then its header line. When the second write

@@ -126,9 +126,9 @@ void WriteLocations(TUiFixture& fixture) {
   QFile::link(fixture.Root() + "/sentinel", fixture.Root() + "/loc0/to-sentinel");
   QFile::link(fixture.Root() + "/sentinel/secret", fixture.Root() + "/loc0/secret-link");
   QFile::link(fixture.Root() + "/keep", fixture.Root() + "/loc0/sub/to-keep");
-  for (int i = 0; i < 3; ++i) fixture.WriteFile(QString("profile/Recent/doc%1.lnk").arg(i), 500);
-  fixture.WriteFile("profile/Local Settings/Temporary Internet Files/page.htm", 1500);
-  fixture.WriteFile("windows/Temp/t.tmp", 2048);
+  for (int i = 0; i < 3; ++i) fixture.WriteFile(TUiFixture::Junk(0, QString("doc%1.lnk").arg(i)), 500);
+  fixture.WriteFile(TUiFixture::Junk(1, "page.htm"), 1500);
+  fixture.WriteFile(TUiFixture::Junk(2, "Temp/t.tmp"), 2048);
   fixture.WriteFile("windows/System/kept.dll", 2048);
   const QByteArray root = QFile::encodeName(fixture.Root());
   fixture.WriteIni("[Loc0]\r\nPath=" + root + "/loc0\r\n\r\n[Keep]\r\nPath=" + root + "/keep\r\n\r\n[Loc1]\r\nPath=" +

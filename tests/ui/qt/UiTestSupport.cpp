@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -65,19 +66,52 @@ TErrorChoice TScriptedDialogs::Critical(TDialogOwner, const std::string& text) {
   return choice;
 }
 
-TUiFixture::TUiFixture() : oldProfile_(qgetenv("UserProfile")), oldWindows_(qgetenv("WINDIR")) {
-  QDir().mkpath(Profile());
-  QDir().mkpath(Windows());
-  qputenv("UserProfile", QFile::encodeName(Profile()));
-  qputenv("WINDIR", QFile::encodeName(Windows()));
+namespace {
+
+constexpr const char* kTestTheme = "brisko-test";
+
+}  // namespace
+
+TUiFixture::TUiFixture()
+    : builtins_(std::make_unique<brisko::test::TBuiltinFolders>(QFile::encodeName(Root()).toStdString())),
+      oldThemePaths_(QIcon::themeSearchPaths()),
+      oldFallbackPaths_(QIcon::fallbackSearchPaths()),
+      oldTheme_(QIcon::themeName()) {
   brisko::InitializeIniFileName(QFile::encodeName(Root() + "/brisko").toStdString());
+  const QString theme = Root() + "/icons/" + kTestTheme;
+  QDir().mkpath(theme + "/32x32/apps");
+  QFile index(theme + "/index.theme");
+  QVERIFY(index.open(QIODevice::WriteOnly));
+  index.write("[Icon Theme]\nName=Brisko test\nDirectories=32x32/apps\n\n[32x32/apps]\nSize=32\nType=Fixed\n");
+  index.close();
+  QIcon::setThemeSearchPaths({Root() + "/icons"});
+  QIcon::setFallbackSearchPaths({});
+  QIcon::setThemeName(kTestTheme);
 }
 
 TUiFixture::~TUiFixture() {
   DestroyWindows();
   brisko::FinalizeIniFileName();
-  qputenv("UserProfile", oldProfile_);
-  qputenv("WINDIR", oldWindows_);
+  QIcon::setThemeSearchPaths(oldThemePaths_);
+  QIcon::setFallbackSearchPaths(oldFallbackPaths_);
+  QIcon::setThemeName(oldTheme_);
+}
+
+void TUiFixture::AddThemeIcon(const QString& name, const QImage& picture) const {
+  QVERIFY(picture.save(Root() + "/icons/" + kTestTheme + "/32x32/apps/" + name + ".png"));
+  // The theme is read again from its new state.
+  QIcon::setThemeName(QString());
+  QIcon::setThemeName(kTestTheme);
+}
+
+QStringList TUiFixture::BuiltinNames() {
+  QStringList names;
+  for (const std::string& name : brisko::test::TBuiltinFolders::Names()) names << QString::fromStdString(name);
+  return names;
+}
+
+QString TUiFixture::Junk(int line, const QString& relative) {
+  return QString::fromStdString(brisko::test::TBuiltinFolders::JunkFolder(line)) + "/" + relative;
 }
 
 QString TUiFixture::IniPath() const { return QFile::decodeName(QByteArray::fromStdString(brisko::IniFileName())); }

@@ -1,5 +1,5 @@
 // What the window tests share: a dialogs layer answered from a script, and a fixture that gives
-// each test its own settings file, user profile and Windows folder, and the program's two windows.
+// each test its own settings file and built-in locations' folders, and the program's two windows.
 #pragma once
 
 #include <deque>
@@ -8,10 +8,13 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
+#include "BuiltinFolders.h"
 #include "CheckListBox.h"
 #include "Dialogs.h"
 
@@ -66,7 +69,7 @@ class TScriptedDialogs final : public IDialogs {
 };
 
 // A temporary folder holding the settings file (its place fixed through IniFileName), a user
-// profile ("UserProfile") and a Windows folder ("WINDIR"). Creates the two windows on request and
+// the folders of the built-in locations (TBuiltinFolders). Creates the two windows on request and
 // frees them, settings window first, when it ends. Every dialog goes to `dialogs` meanwhile, so
 // that no test ever waits for a user.
 class TUiFixture {
@@ -77,8 +80,12 @@ class TUiFixture {
   TScriptedDialogs dialogs;
 
   QString Root() const { return dir_.path(); }
-  QString Profile() const { return Root() + "/profile"; }
-  QString Windows() const { return Root() + "/windows"; }
+  // The built-in lines, and the path of a file that built-in line `line` counts, below Root().
+  static QStringList BuiltinNames();
+  static QString Junk(int line, const QString& relative);
+  // The desktop's icon theme is one of the fixture's own, empty until icons are added here (before
+  // the windows are made), so that no test depends on the machine's theme.
+  void AddThemeIcon(const QString& name, const QImage& picture) const;
   QString IniPath() const;
 
   // Writes `size` bytes to the file at `relative` under Root(), creating folders.
@@ -107,8 +114,10 @@ class TUiFixture {
 
  private:
   QTemporaryDir dir_;
-  QByteArray oldProfile_;
-  QByteArray oldWindows_;
+  std::unique_ptr<brisko::test::TBuiltinFolders> builtins_;
+  QStringList oldThemePaths_;
+  QStringList oldFallbackPaths_;
+  QString oldTheme_;
   std::unique_ptr<TMainForm> main_;
   std::unique_ptr<TSettingsForm> settings_;
 };

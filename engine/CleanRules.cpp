@@ -1,0 +1,136 @@
+#include "CleanRules.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "NamePattern.h"
+
+namespace brisko {
+
+using platform::EntryFacts;
+using platform::EntryKind;
+using platform::FileIdentity;
+using platform::FolderGuard;
+using platform::FolderHandle;
+using platform::Fs;
+
+namespace {
+
+#ifdef _WIN32
+constexpr bool kNamesIgnoreCase = true;
+#else
+constexpr bool kNamesIgnoreCase = false;
+#endif
+
+bool Before(const FileIdentity& a, const FileIdentity& b) {
+  return std::tie(a.volume, a.file, a.fileHigh) < std::tie(b.volume, b.file, b.fileHigh);
+}
+
+bool MatchesAny(const std::vector<std::string>& patterns, std::string_view name) {
+  for (const std::string& pattern : patterns)
+    if (MatchesNamePattern(pattern, name, kNamesIgnoreCase)) return true;
+  return false;
+}
+
+std::vector<std::string> SplitNames(std::string_view path) {
+  std::vector<std::string> names;
+  std::size_t at = 0;
+  while (at <= path.size()) {
+    std::size_t end = path.find_first_of("/\\", at);
+    if (end == std::string_view::npos) end = path.size();
+    if (end > at) names.emplace_back(path.substr(at, end - at));
+    at = end + 1;
+  }
+  return names;
+}
+
+bool HasWildcard(std::string_view name) { return name.find_first_of("*?[") != std::string_view::npos; }
+
+// Whether something named by `names[at..]` exists below `folder`, each name a pattern, folders
+// entered only when they are real subfolders.
+bool AnyEntryMatches(FolderHandle folder, const std::vector<std::string>& names, std::size_t at) {
+  const std::string& name = names[at];
+  bool last = at + 1 == names.size();
+  if (!HasWildcard(name)) {
+    if (last) {
+      std::optional<EntryFacts> facts = Fs().Facts(folder, name.c_str());
+      return !facts || facts->kind != EntryKind::kNone;  // what cannot be told counts as there
+    }
+    FolderGuard sub(Fs().OpenSubfolder(folder, name.c_str()));
+    return sub.IsOpen() && AnyEntryMatches(sub.Get(), names, at + 1);
+  }
+  platform::EntryList entries;
+  if (!Fs().ListFolder(folder, entries)) return false;
+  for (std::size_t i = 0; i < entries.Count(); ++i) {
+    if (!MatchesNamePattern(name, entries.Name(i), kNamesIgnoreCase)) continue;
+    if (last) return true;
+    if (!entries.Has(i, platform::kEntryFolder)) continue;
+    FolderGuard sub(Fs().OpenSubfolder(folder, entries.CName(i)));
+    if (sub.IsOpen() && AnyEntryMatches(sub.Get(), names, at + 1)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TCleanRules::Any() const {
+  return Subfolders != TSubfolders::kRemove || KeepMatchedFolders || MinimumAgeSeconds != 0 || OwnerOnly ||
+         RegularFilesOnly || NotInUse || !FilePattern.empty() || !KeepNames.empty() || LeaveAloneWhileRunning ||
+         DescribedItems;
+}
+
+TRuleJudge::TRuleJudge(const TCleanRules& rules)
+    : rules_(rules),
+      needsFacts_(rules.MinimumAgeSeconds > 0 || rules.OwnerOnly || rules.RegularFilesOnly || rules.NotInUse) {
+  if (rules.MinimumAgeSeconds > 0) newestAllowed_ = Fs().CurrentTime() - rules.MinimumAgeSeconds;
+  if (rules.NotInUse) {
+    std::optional<std::vector<FileIdentity>> inUse = Fs().FilesInUse();
+    inUseKnown_ = inUse.has_value();
+    if (inUse) {
+      inUse_ = std::move(*inUse);
+      std::sort(inUse_.begin(), inUse_.end(), Before);
+    }
+  }
+}
+
+bool TRuleJudge::NameMayGo(std::string_view name) const {
+  if (MatchesAny(rules_.KeepNames, name)) return false;
+  return rules_.FilePattern.empty() || MatchesNamePattern(rules_.FilePattern, name, kNamesIgnoreCase);
+}
+
+bool TRuleJudge::FactsMayGo(const EntryFacts& facts) const {
+  if (facts.kind == EntryKind::kNone || facts.kind == EntryKind::kFolder) return false;
+  if (rules_.RegularFilesOnly && facts.kind != EntryKind::kFile) return false;
+  if (rules_.OwnerOnly && !facts.ownedByInvokingUser) return false;
+  if (rules_.MinimumAgeSeconds > 0 && facts.lastUsed > newestAllowed_) return false;
+  if (rules_.NotInUse && (!inUseKnown_ || std::binary_search(inUse_.begin(), inUse_.end(), facts.identity, Before)))
+    return false;
+  return true;
+}
+
+bool TRuleJudge::FolderNameAllowed(std::string_view name) const { return !MatchesAny(rules_.KeepNames, name); }
+
+bool TRuleJudge::FolderMayBeEntered(const EntryFacts& facts) const {
+  return facts.kind == EntryKind::kFolder && (!rules_.OwnerOnly || facts.ownedByInvokingUser);
+}
+
+bool TRuleJudge::FolderIsOldEnough(const EntryFacts& facts) const {
+  return rules_.MinimumAgeSeconds <= 0 || facts.lastUsed <= newestAllowed_;
+}
+
+bool MustLeaveAlone(const TCleanRules& rules, std::string& reason) {
+  if (!rules.LeaveAloneWhileRunning) return false;
+  const TCleanRules::TProgram& program = *rules.LeaveAloneWhileRunning;
+  bool running = !program.Processes.empty() && Fs().IsProgramRunning(program.Processes);
+  for (std::size_t i = 0; !running && i < program.Locks.size(); ++i) {
+    const auto& [folder, pattern] = program.Locks[i];
+    std::vector<std::string> names = SplitNames(pattern);
+    if (names.empty() || !platform::IsAbsolutePath(folder)) continue;
+    FolderGuard top(Fs().OpenFolder(folder));
+    running = top.IsOpen() && AnyEntryMatches(top.Get(), names, 0);
+  }
+  if (running) reason = program.Name + " is running";
+  return running;
+}
+
+}  // namespace brisko

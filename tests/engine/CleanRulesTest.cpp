@@ -1,0 +1,338 @@
+// The cleaning rules of a location, on any platform: what Analyze lists under them, and what Clean
+// leaves when the facts have changed since.
+#include <algorithm>
+
+#include "BriskoUtils.h"
+#include "NamePattern.h"
+#include "RuleTestSupport.h"
+#include "TestSupport.h"
+
+namespace brisko {
+namespace {
+
+using platform::ScopedFileSystem;
+using test::Exists;
+using test::IdentityOf;
+using test::kDay;
+using test::MakeFolder;
+using test::Recorded;
+using test::Snapshot;
+using test::Sorted;
+using test::TempDir;
+using test::Touch;
+using test::WriteFile;
+using TSubfolders = TCleanRules::TSubfolders;
+
+std::vector<std::string> Keys(const std::map<std::string, std::string>& snapshot) {
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : snapshot) keys.push_back(key);
+  return keys;
+}
+
+TEST(NamePattern, MatchesAsTheShellDoes) {
+  static const struct {
+    const char* pattern;
+    const char* name;
+    bool matches;
+    bool matchesIgnoringCase;
+  } cases[] = {
+      {"*", "", true, true},
+      {"*", ".hidden", true, true},
+      {"", "", true, true},
+      {"", "a", false, false},
+      {"a", "A", false, true},
+      {"?", "", false, false},
+      {"?", "x", true, true},
+      {"??", "x", false, false},
+      {"*.png", "a.png", true, true},
+      {"*.png", "a.png.part", false, false},
+      {"*.png", "a.PNG", false, true},
+      {"a*b*c", "a-b-b-c", true, true},
+      {"a*b*c", "a-c-b", false, false},
+      {"*-unix", ".X11-unix", true, true},
+      {".*-unix", ".X11-unix", true, true},
+      {".*-unix", "X11-unix", false, false},
+      {".X*-lock", ".X0-lock", true, true},
+      {".X*-lock", ".x0-lock", false, true},
+      {"xauth*", "xauth_Abc", true, true},
+      {"xauth*", "Xauthority", false, true},
+      {"[0-9a-f]", "c", true, true},
+      {"[0-9a-f]", "C", false, true},
+      {"[0-9a-f]", "g", false, false},
+      {"[!0-9]", "a", true, true},
+      {"[!0-9]", "5", false, false},
+      {"[^0-9]", "5", false, false},
+      {"[]]", "]", true, true},
+      {"[a-]", "-", true, true},
+      {"[abc", "[abc", true, true},  // no closing bracket: the text itself
+      {"[abc", "a", false, false},
+      {"Low", "low", false, true},
+      {"*a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false, false},
+  };
+  for (const auto& row : cases) {
+    EXPECT_EQ(MatchesNamePattern(row.pattern, row.name, false), row.matches) << row.pattern << " / " << row.name;
+    EXPECT_EQ(MatchesNamePattern(row.pattern, row.name, true), row.matchesIgnoringCase)
+        << row.pattern << " / " << row.name << " ignoring case";
+  }
+}
+
+TEST(CleanRules, ALocationWithoutRulesHasNone) {
+  EXPECT_FALSE(TCleanRules{}.Any());
+  TJunkItem item;
+  EXPECT_FALSE(item.Rules.Any());
+  EXPECT_TRUE(item.IconNames.empty());
+  TCleanRules kept;
+  kept.KeepNames = {"x"};
+  EXPECT_TRUE(kept.Any());
+}
+
+TEST(CleanRules, SubfoldersAreRemovedKeptOrLeftAlone) {
+  static const struct {
+    TSubfolders subfolders;
+    std::vector<std::string> listed;
+    std::vector<std::string> left;
+  } cases[] = {
+      {TSubfolders::kRemove, {"a", "sub/b", "sub/deeper/c"}, {}},
+      {TSubfolders::kKeep, {"a", "sub/b", "sub/deeper/c"}, {"empty", "sub", "sub/deeper"}},
+      {TSubfolders::kIgnore, {"a"}, {"empty", "sub", "sub/b", "sub/deeper", "sub/deeper/c"}},
+  };
+  for (const auto& row : cases) {
+    TempDir dir;
+    WriteFile(dir / "a", 1024);
+    WriteFile(dir / "sub/b", 1024);
+    WriteFile(dir / "sub/deeper/c", 1024);
+    MakeFolder(dir / "empty");
+    Recorded r(dir.Path());
+    r.item.Rules.Subfolders = row.subfolders;
+    r.item.Analyze();
+    std::vector<std::string> listed;
+    for (const std::string& name : row.listed) listed.push_back(dir / name);
+    EXPECT_EQ(r.item.Files().ToVector(), listed);
+    EXPECT_EQ(r.item.SizeKB(), static_cast<std::int64_t>(listed.size()));
+    EXPECT_EQ(r.item.Folders().Empty(), row.subfolders != TSubfolders::kRemove);
+    r.item.Clean();
+    std::vector<std::string> left;
+    for (const std::string& name : row.left) left.push_back(name);
+    EXPECT_EQ(Keys(Snapshot(dir.Path())), left);
+  }
+}
+
+TEST(CleanRules, NamesToKeepAndTheFilePattern) {
+  TempDir dir;
+  for (const char* name : {"a.tmp", "b.log", "keep.tmp", "Low/x.tmp", "sub/c.tmp", "sub/d.log", "sub/deeper/e.tmp",
+                           "sub/kept/f.tmp", "gone/g.tmp"})
+    WriteFile(dir / name, 1024);
+  Recorded r(dir.Path());
+  r.item.Rules.KeepNames = {"keep*", "Low", "kept"};
+  r.item.Rules.FilePattern = "*.tmp";
+  r.item.Analyze();
+  EXPECT_EQ(Sorted(r.item.Files().ToVector()), Sorted({dir / "a.tmp", dir / "sub/c.tmp", dir / "sub/deeper/e.tmp",
+                                                       dir / "gone/g.tmp"}));
+  EXPECT_EQ(Sorted(r.item.Folders().ToVector()), Sorted({dir / "sub", dir / "gone"})) << "a kept folder is not removed";
+  r.item.Clean();
+  // Inside a removed folder what the rules keep stays, the removal goes on around it, and the
+  // folders that hold it stay.
+  EXPECT_EQ(Keys(Snapshot(dir.Path())),
+            (std::vector<std::string>{"Low", "Low/x.tmp", "b.log", "keep.tmp", "sub",
+                                      "sub/d.log", "sub/kept",
+                                      "sub/kept/f.tmp"}));
+}
+
+TEST(CleanRules, MinimumAgeKeepsWhatWasUsedRecently) {
+  TempDir dir;
+  for (const char* name : {"old", "fresh", "sub-old/x", "sub-mixed/x", "sub-mixed/fresh"}) WriteFile(dir / name, 1024);
+  test::TRuleSystem system;
+  system.clockShift = 3 * kDay;  // what the test made now is three days old
+  Touch(dir / "fresh", 3 * kDay);
+  Touch(dir / "sub-mixed/fresh", 3 * kDay - 60);
+  ScopedFileSystem use(system);
+  Recorded r(dir.Path());
+  r.item.Rules.MinimumAgeSeconds = kDay;
+  r.item.Analyze();
+  EXPECT_EQ(Sorted(r.item.Files().ToVector()), Sorted({dir / "old", dir / "sub-old/x", dir / "sub-mixed/x"}));
+  EXPECT_EQ(r.item.SizeKB(), 3);
+  r.item.Clean();
+  EXPECT_EQ(Keys(Snapshot(dir.Path())), (std::vector<std::string>{"fresh", "sub-mixed", "sub-mixed/fresh"}));
+}
+
+TEST(CleanRules, AtCleanTheFactsAreJudgedAgain) {
+  TempDir dir;
+  for (const char* name : {"used-again", "opened", "given-away", "untouched", "sub/given-away", "sub/x"})
+    WriteFile(dir / name, 1024);
+  test::TRuleSystem system;
+  system.clockShift = 3 * kDay;
+  system.inUse.emplace();  // nothing is held open at first
+  ScopedFileSystem use(system);
+  Recorded r(dir.Path());
+  r.item.Rules.MinimumAgeSeconds = kDay;
+  r.item.Rules.OwnerOnly = true;
+  r.item.Rules.NotInUse = true;
+  r.item.Analyze();
+  ASSERT_EQ(r.item.Files().Count(), 6u);
+  ASSERT_EQ(r.item.Folders().Count(), 1u);
+
+  Touch(dir / "used-again", 3 * kDay);
+  system.inUse = std::vector{IdentityOf(dir / "opened")};
+  system.othersOwn.push_back(IdentityOf(dir / "given-away"));
+  system.othersOwn.push_back(IdentityOf(dir / "sub/given-away"));
+  r.item.Clean();
+  EXPECT_EQ(r.reports.size(), 12u) << "every listed file is reported at Analyze and at Clean";
+  EXPECT_EQ(Keys(Snapshot(dir.Path())), (std::vector<std::string>{"given-away", "opened", "sub",
+                                                                   "sub/given-away", "used-again"}));
+}
+
+TEST(CleanRules, AnotherUsersFilesAndFoldersAreNeitherListedNorEntered) {
+  TempDir dir;
+  for (const char* name : {"mine", "theirs", "their-folder/mine", "my-folder/theirs", "my-folder/mine"})
+    WriteFile(dir / name, 1024);
+  MakeFolder(dir / "my-folder/their-empty-folder");
+  test::TRuleSystem system;
+  system.othersOwn = {IdentityOf(dir / "theirs"), IdentityOf(dir / "their-folder"), IdentityOf(dir / "my-folder/theirs"),
+                      IdentityOf(dir / "my-folder/their-empty-folder")};
+  ScopedFileSystem use(system);
+  Recorded r(dir.Path());
+  r.item.Rules.OwnerOnly = true;
+  r.item.Analyze();
+  EXPECT_EQ(Sorted(r.item.Files().ToVector()), Sorted({dir / "mine", dir / "my-folder/mine"}));
+  EXPECT_EQ(r.item.Folders().ToVector(), std::vector<std::string>{dir / "my-folder"});
+  r.item.Clean();
+  EXPECT_EQ(Keys(Snapshot(dir.Path())),
+            (std::vector<std::string>{"my-folder", "my-folder/their-empty-folder", "my-folder/theirs", "their-folder",
+                                      "their-folder/mine", "theirs"}));
+}
+
+TEST(CleanRules, FilesInUseStayAndSoDoesEverythingWhenThatCannotBeTold) {
+  for (bool known : {true, false}) {
+    TempDir dir;
+    WriteFile(dir / "held", 1024);
+    WriteFile(dir / "free", 1024);
+    test::TRuleSystem system;
+    system.inUse = std::vector{IdentityOf(dir / "held")};
+    system.inUseKnown = known;
+    ScopedFileSystem use(system);
+    Recorded r(dir.Path());
+    r.item.Rules.NotInUse = true;
+    r.item.Analyze();
+    r.item.Clean();
+    EXPECT_TRUE(Exists(dir / "held"));
+    EXPECT_EQ(Exists(dir / "free"), !known);
+  }
+}
+
+TEST(CleanRules, ALocationIsLeftAloneWhileItsProgramRuns) {
+  TempDir dir;
+  WriteFile(dir / "cache/entry", 2048);
+  test::TRuleSystem system;
+  system.running.emplace();
+  ScopedFileSystem use(system);
+  Recorded r(dir / "cache");
+  r.item.Rules.LeaveAloneWhileRunning =
+      TCleanRules::TProgram{"Browser", {"browser", "browser-bin"}, {{dir / "profiles", "*/lock"}}};
+
+  system.running = std::set<std::string>{"browser-bin"};
+  r.item.Analyze();
+  EXPECT_EQ(r.item.SkipReason(), "Browser is running");
+  EXPECT_TRUE(r.item.Files().Empty());
+  EXPECT_EQ(r.item.SizeKB(), 0);
+
+  system.running->clear();
+  WriteFile(dir / "profiles/a.default/lock", 0);  // the profile lock of a browser that runs elsewhere
+  r.item.Analyze();
+  EXPECT_EQ(r.item.SkipReason(), "Browser is running");
+  EXPECT_TRUE(r.item.Files().Empty());
+
+  test::RemoveTree(dir / "profiles/a.default/lock");
+  r.item.Analyze();
+  EXPECT_EQ(r.item.SkipReason(), "");
+  EXPECT_EQ(r.item.SizeKB(), 2);
+
+  system.running = std::set<std::string>{"browser"};  // started between Analyze and Clean
+  r.item.Clean();
+  EXPECT_EQ(r.item.SkipReason(), "Browser is running");
+  EXPECT_TRUE(Exists(dir / "cache/entry"));
+
+  system.running->clear();
+  r.item.Clean();
+  EXPECT_EQ(r.item.SkipReason(), "");
+  EXPECT_FALSE(Exists(dir / "cache/entry"));
+}
+
+// Records which entries were deleted, in order, and refuses to delete those named `stuck`.
+struct TDeletionLog final : platform::ForwardingFileSystem {
+  std::vector<std::string> deleted;
+  std::set<std::string> stuck;
+  bool DeleteEntry(platform::FolderHandle parent, const char* name) override {
+    if (stuck.count(name) != 0) return false;
+    bool done = inner_.DeleteEntry(parent, name);
+    if (done) deleted.push_back(name);
+    return done;
+  }
+  bool RemoveEmptyFolder(platform::FolderHandle parent, const char* name) override {
+    if (stuck.count(name) != 0) return false;
+    bool done = inner_.RemoveEmptyFolder(parent, name);
+    if (done) deleted.push_back(name);
+    return done;
+  }
+};
+
+TEST(CleanRules, DescribedItemsGoBeforeTheirDescriptions) {
+  TempDir dir;
+  const std::string trash = dir / "Trash";
+  WriteFile(trash + test::kSep + test::Native("files/a"), 1024);
+  WriteFile(trash + test::kSep + test::Native("files/folder/inner/x"), 1024);
+  WriteFile(trash + test::kSep + test::Native("files/stuck"), 1024);
+  for (const char* item : {"a", "folder", "stuck", "orphan"})
+    WriteFile(trash + test::kSep + test::Native("info/" + std::string(item) + ".trashinfo"), 100);
+  WriteFile(trash + test::kSep + test::Native("info/notes.txt"), 100);
+  WriteFile(trash + test::kSep + test::Native("expunged/y"), 100);
+  WriteFile(trash + test::kSep + test::Native("directorysizes"), 100);
+  TDeletionLog log;
+  log.stuck = {"stuck"};
+  ScopedFileSystem use(log);
+
+  Recorded r(trash);
+  r.item.Rules.DescribedItems = TCleanRules::TDescribedItems{"files", "info", ".trashinfo"};
+  r.item.Analyze();
+  const std::string items = trash + test::kSep + "files" + test::kSep, info = trash + test::kSep + "info" + test::kSep;
+  std::vector<std::string> files = r.item.Files().ToVector();
+  ASSERT_EQ(files.size(), 7u);
+  EXPECT_EQ(Sorted({files.begin(), files.begin() + 3}),
+            Sorted({items + "a", items + test::Native("folder/inner/x"), items + "stuck"}));
+  EXPECT_EQ(Sorted({files.begin() + 3, files.end()}),
+            Sorted({info + "a.trashinfo", info + "folder.trashinfo", info + "stuck.trashinfo", info + "orphan.trashinfo"}))
+      << "the descriptions come last";
+  EXPECT_EQ(r.item.Folders().ToVector(), std::vector<std::string>{items + "folder"});
+
+  r.item.Clean();
+  EXPECT_EQ(Keys(Snapshot(trash)),
+            (std::vector<std::string>{"directorysizes", "expunged", "expunged/y", "files",
+                                      "files/stuck", "info", "info/notes.txt",
+                                      "info/stuck.trashinfo"}));
+  auto at = [&](const std::string& name) {
+    return std::find(log.deleted.begin(), log.deleted.end(), name) - log.deleted.begin();
+  };
+  EXPECT_LT(at("a"), at("a.trashinfo"));
+  EXPECT_LT(at("folder"), at("folder.trashinfo"));
+}
+
+TEST(CleanRules, AFilteredLocationMayKeepTheFoldersItMatches) {
+  TempDir dir;
+  for (const char* name : {"Temp/old", "Temp/fresh", "Temp/sub/old", "TEMP2/old", "System32/keep", "win.ini"})
+    WriteFile(dir / name, 1024);
+  test::TRuleSystem system;
+  system.clockShift = 3 * kDay;
+  Touch(dir / "Temp/fresh", 3 * kDay);
+  ScopedFileSystem use(system);
+  Recorded r(dir.Path() + test::kSep, "Temp");
+  r.item.Rules.KeepMatchedFolders = true;
+  r.item.Rules.MinimumAgeSeconds = kDay;
+  r.item.Analyze();
+  EXPECT_EQ(Sorted(r.item.Files().ToVector()), Sorted({dir / "Temp/old", dir / "Temp/sub/old", dir / "TEMP2/old"}));
+  EXPECT_EQ(r.item.Folders().ToVector(), std::vector<std::string>{dir / "Temp/sub"});
+  r.item.Clean();
+  EXPECT_EQ(Keys(Snapshot(dir.Path())), (std::vector<std::string>{"System32", "System32/keep", "TEMP2",
+                                                                   "Temp", "Temp/fresh", "win.ini"}));
+}
+
+}  // namespace
+}  // namespace brisko

@@ -1,0 +1,76 @@
+// A file system for the tests of cleaning rules: the native one, with the facts that rules judge by
+// (time, owners, files in use, running programs, known folders) chosen by the test.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/ForwardingFileSystem.h"
+#include "TestSupport.h"
+
+namespace brisko::test {
+
+constexpr std::int64_t kDay = 24 * 60 * 60;
+
+// The identity of the entry at `path`, a link taken as itself.
+inline platform::FileIdentity IdentityOf(const std::string& path) {
+  platform::FileSystem& fs = platform::NativeFileSystem();
+  platform::FolderGuard folder(fs.OpenFolder(platform::FolderOfPath(path)), fs);
+  std::string name = path.substr(path.find_last_of("/\\") + 1);
+  std::optional<platform::EntryFacts> facts = folder.IsOpen() ? fs.Facts(folder.Get(), name.c_str()) : std::nullopt;
+  if (!facts || facts->kind == platform::EntryKind::kNone) throw std::runtime_error("no entry at " + path);
+  return facts->identity;
+}
+
+// Gives the entry at `path` a modification time `seconds` from now (negative: in the past).
+inline void Touch(const std::string& path, std::int64_t seconds) {
+  namespace fs = std::filesystem;
+  fs::last_write_time(fs::u8path(path), fs::file_time_type::clock::now() + std::chrono::seconds(seconds));
+}
+
+class TRuleSystem final : public platform::ForwardingFileSystem {
+ public:
+  // Seconds added to the real time: files made by the test are this old to the rules.
+  std::int64_t clockShift = 0;
+  // Entries that belong to another user.
+  std::vector<platform::FileIdentity> othersOwn;
+  // Files that some process holds open (the system's own answer when unset); `inUseKnown` false:
+  // the system cannot tell.
+  std::optional<std::vector<platform::FileIdentity>> inUse;
+  bool inUseKnown = true;
+  // Names of the programs that run, and no other (the system's own answer when unset).
+  std::optional<std::set<std::string>> running;
+  // Where the known folders are; the others are unknown.
+  std::map<platform::KnownFolder, std::string> known;
+
+  std::optional<platform::EntryFacts> Facts(platform::FolderHandle parent, const char* name) override {
+    std::optional<platform::EntryFacts> facts = inner_.Facts(parent, name);
+    if (facts && facts->kind != platform::EntryKind::kNone) facts->ownedByInvokingUser = !Holds(othersOwn, facts->identity);
+    return facts;
+  }
+  std::optional<std::vector<platform::FileIdentity>> FilesInUse() override {
+    if (!inUseKnown) return std::nullopt;
+    return inUse ? inUse : inner_.FilesInUse();
+  }
+  bool IsProgramRunning(const std::vector<std::string>& names) override {
+    if (!running) return inner_.IsProgramRunning(names);
+    return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return running->count(n) != 0; });
+  }
+  std::string GetKnownFolder(platform::KnownFolder which) override {
+    auto found = known.find(which);
+    return found == known.end() ? std::string() : found->second;
+  }
+  std::int64_t CurrentTime() override { return inner_.CurrentTime() + clockShift; }
+
+ private:
+  static bool Holds(const std::vector<platform::FileIdentity>& list, const platform::FileIdentity& id) {
+    return std::find(list.begin(), list.end(), id) != list.end();
+  }
+};
+
+}  // namespace brisko::test
