@@ -517,11 +517,10 @@ TEST(DetailsWindow, TheShellNeverRunsWhatTookTheFoldersPlace) {
 TEST(DetailsWindow, ALinesTooltipNamesItsFolderOrSaysItHasNone) {
   TLogicFixture fixture;
   WriteLocations(fixture);
-  fixture.MakeFolder("profile/Recent");
+  fixture.WriteIni("[A]\r\nPath=" + fixture.Path("a") + "\r\n\r\n[Gone]\r\nPath=" + fixture.Path("gone") + "\r\n");
   TProgram program(fixture);
   EXPECT_EQ(TooltipOver(program, 0), fixture.Path("a"));
-  EXPECT_EQ(TooltipOver(program, 2), fixture.Path("profile/Recent") + "\\");
-  EXPECT_EQ(TooltipOver(program, 3), TDetailsFormLogic::kNoFolder) << "no Temporary Internet Files folder";
+  EXPECT_EQ(TooltipOver(program, 1), TDetailsFormLogic::kNoFolder) << "a folder that does not exist";
 }
 
 }  // namespace
