@@ -380,7 +380,9 @@ void TDetailsForm::SetNotice(const std::string& text) {
 
 void TDetailsForm::RowsReset() {
   const HWND list = Control(IDC_lvFiles);
-  // The selection names rows of the old set: it goes first.
+  // The selection names rows of the old set: it goes first. With no rows, clearing it costs nothing
+  // (list views may visit every row to clear a selection).
+  SendMessageW(list, LVM_SETITEMCOUNT, 0, 0);
   LVITEMW none{};
   none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
   SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
