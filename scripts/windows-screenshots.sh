@@ -62,10 +62,14 @@ cp "$demo/Brisko/brisko.ini" "$demo/settings-before"
 junk "$demo/Junk/Browser cache/a1" 350000
 junk "$demo/Junk/Browser cache/b2/c3" 1200000
 junk "$demo/Junk/Build/main.o" 81920
+# The built-in locations live in the profile's known folders. Recent's shortcuts go whatever their
+# age; the temporary locations keep what was used within a day, as these files were (a file's
+# status-change time cannot be set back), so they must survive Clean.
 profile=$WINEPREFIX/drive_c/users/$(id -un)
-junk "$profile/Recent/report.lnk" 2048
-junk "$profile/Recent/notes.lnk" 3072
-junk "$profile/Local Settings/Temporary Internet Files/index.dat" 4500000
+recent=$profile/AppData/Roaming/Microsoft/Windows/Recent
+junk "$recent/report.lnk" 2048
+junk "$recent/notes.lnk" 3072
+junk "$profile/AppData/Local/Microsoft/Windows/INetCache/index.dat" 4500000
 junk "$WINEPREFIX/drive_c/windows/Temp/setup.log" 60000
 junk "$WINEPREFIX/drive_c/windows/Temp2/cab/data.cab" 700000
 
@@ -154,8 +158,9 @@ check '[ ! -e "$demo/Junk/Browser cache/a1" ] && [ ! -e "$demo/Junk/Browser cach
   "the ticked location \"Browser cache\" to be emptied"
 check '[ -d "$demo/Junk/Browser cache" ]' "the folder of \"Browser cache\" to stay"
 check '[ -e "$demo/Junk/Build/main.o" ]' "the unticked location \"Build leftovers\" to stay whole"
-check '[ ! -e "$profile/Recent/report.lnk" ] && [ ! -e "$WINEPREFIX/drive_c/windows/Temp2" ]' \
-  "the built-in locations to be cleaned"
+check '[ ! -e "$recent/report.lnk" ] && [ ! -e "$recent/notes.lnk" ]' "Recent's shortcuts to be cleaned"
+check '[ -e "$WINEPREFIX/drive_c/windows/Temp/setup.log" ] && [ -e "$WINEPREFIX/drive_c/windows/Temp2/cab/data.cab" ]' \
+  "the temporary files used within a day to stay"
 check 'cmp -s "$demo/Brisko/brisko.ini" "$demo/settings-before"' "the settings file to stay as it was"
 
 # Alt+F4 on the main window, as the user closes it: the program must end with exit code 0.

@@ -6,6 +6,7 @@
 #include <set>
 
 // The engine's headers before the system's, whose macros rename some of the engine's calls.
+#include "BuiltinFolders.h"
 #include "WindowTestSupport.h"
 
 #include "JunkRowPainting.h"
@@ -21,12 +22,12 @@ constexpr COLORREF kOdd = RGB(255, 255, 255);
 
 COLORREF Stripe(int row) { return row % 2 == 0 ? kEven : kOdd; }
 
-// Rows: 0 "Windows Update", 1 "windows update", then the three built-in locations.
+// Rows: 0 "Windows Update", 1 "windows update", then the four built-in locations.
 void WriteRows(const TLogicFixture& fixture) {
   fixture.MakeFolder("wu");
   fixture.WriteIni("[Windows Update]\r\nPath=" + fixture.Path("wu") + "\r\n\r\n[windows update]\r\nPath=" +
                    fixture.Path("wu") + "\r\n");
-  fixture.WriteFile("profile/Recent/a.lnk", 100);
+  fixture.WriteFile(brisko::test::TBuiltinFolders::JunkFolder(0) + "/a.lnk", 100);
 }
 
 // Whether the row's text area holds a pixel of the given kind.
@@ -248,7 +249,7 @@ TEST(JunkList, TheSpaceBarTogglesTheSelectedLine) {
   PressKey(VK_SPACE);
   EXPECT_FALSE(CheckLineTicked(program.List(), 3));
   EXPECT_TRUE(CheckLineTicked(program.List(), 0));
-  EXPECT_EQ(program.Lines().size(), 5u) << "a space starts no search for a line";
+  EXPECT_EQ(program.Lines().size(), 6u) << "a space starts no search for a line";
 }
 
 TEST(JunkList, NamesBeyondTheAnsiCodePageStayWhole) {

@@ -3,6 +3,7 @@
 // running, and closing.
 #include <gtest/gtest.h>
 
+#include "BuiltinFolders.h"
 #include "WindowTestSupport.h"
 
 namespace brisko::ui::win32::test {
@@ -12,9 +13,17 @@ using ui::test::TAsked;
 using ui::test::TLogicFixture;
 using TTexts = std::vector<std::string>;
 
-const TTexts kBuiltinNames = {"Recent", "Temporary Internet Files", "Windows Temp Folders"};
-const TTexts kAnalysedLines = {"A 3 kb", "X 0 kb", "Recent 12 kb", "Temporary Internet Files 1 kb",
-                               "Windows Temp Folders 6 kb"};
+using brisko::test::TBuiltinFolders;
+
+const TTexts kBuiltinNames = TBuiltinFolders::Names();
+
+// A file's path in built-in location `line`'s folder, below the fixture's folder.
+std::string Junk(int line, const std::string& relative) { return TBuiltinFolders::JunkFolder(line) + "/" + relative; }
+
+// The size line of built-in location `line`.
+std::string Sized(int line, int kb) { return kBuiltinNames[static_cast<std::size_t>(line)] + " " + std::to_string(kb) + " kb"; }
+
+const TTexts kAnalysedLines = {"A 3 kb", "X 0 kb", Sized(0, 12), Sized(1, 1), Sized(2, 6), Sized(3, 0)};
 
 TTexts Plus(TTexts a, const TTexts& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -27,10 +36,10 @@ void WriteLocations(const TLogicFixture& fixture) {
   fixture.WriteFile("a/sub/two", 2 * 1024 + 1000);
   fixture.MakeFolder("x");
   fixture.WriteIni("[A]\r\nPath=" + fixture.Path("a") + "\r\n\r\n[X]\r\nPath=" + fixture.Path("x") + "\r\n");
-  for (int i = 0; i < 3; ++i) fixture.WriteFile("profile/Recent/doc" + std::to_string(i) + ".lnk", 4096);
-  fixture.WriteFile("profile/Local Settings/Temporary Internet Files/page.htm", 1500);
-  fixture.WriteFile("windows/Temp/t1.tmp", 5 * 1024);
-  fixture.WriteFile("windows/TEMP2/deep/t2.tmp", 1024);
+  for (int i = 0; i < 3; ++i) fixture.WriteFile(Junk(0, "doc" + std::to_string(i) + ".lnk"), 4096);
+  fixture.WriteFile(Junk(1, "page.htm"), 1500);
+  fixture.WriteFile(Junk(2, "Temp/t1.tmp"), 5 * 1024);
+  fixture.WriteFile(Junk(2, "TEMP2/deep/t2.tmp"), 1024);
   fixture.WriteFile("windows/System/kept.dll", 9 * 1024);
 }
 
@@ -109,7 +118,7 @@ TEST(MainWindow, StartsCentredWithItsLayoutAndTheLocations) {
   EXPECT_EQ(SendMessageW(program.Control(IDC_ProgressBar1), PBM_GETPOS, 0, 0), 0);
   EXPECT_EQ(SendMessageW(program.Control(IDC_StatusBar1), SB_GETTEXTLENGTHW, 0, 0) & 0xFFFF, 0);
   EXPECT_EQ(program.Lines(), Plus({"A", "X"}, kBuiltinNames));
-  EXPECT_EQ(program.Ticks(), std::vector<bool>(5, false));
+  EXPECT_EQ(program.Ticks(), std::vector<bool>(6, false));
   EXPECT_EQ(SendMessageW(program.List(), LB_GETITEMHEIGHT, 0, 0), Scale(32, dpi));
 }
 
@@ -133,7 +142,7 @@ TEST(MainWindow, AnalyzeClickedWithTheMouseFillsSizeLinesAllTicked) {
   MouseClick(program.Window(), program.CentreOf(IDC_btnAnalyze));
   ASSERT_TRUE(PumpUntil([&] { return program.Title() == "Brisko 2.0"; }));
   EXPECT_EQ(program.Lines(), kAnalysedLines);
-  EXPECT_EQ(program.Ticks(), std::vector<bool>(5, true));
+  EXPECT_EQ(program.Ticks(), std::vector<bool>(6, true));
   EXPECT_EQ(program.Label(), "Items");
   EXPECT_TRUE(program.Enabled(IDC_btnClean));
   EXPECT_TRUE(program.Enabled(IDC_btnAnalyze));
@@ -177,20 +186,19 @@ TEST(MainWindow, CleanDeletesOnlyTheLocationsTickedWithTheMouse) {
     const RECT rect = program.LineRect(line);
     MouseClick(program.List(), POINT{side / 2, (rect.top + rect.bottom) / 2});
   }
-  EXPECT_EQ(program.Ticks(), (std::vector<bool>{false, true, false, true, true}));
+  EXPECT_EQ(program.Ticks(), (std::vector<bool>{false, true, false, true, true, true}));
   MouseClick(program.Window(), program.CentreOf(IDC_btnClean));
   ASSERT_TRUE(PumpUntil([&] { return !program.Enabled(IDC_btnClean); }));
 
-  EXPECT_EQ(program.Lines(), (TTexts{"A 3 kb", "X 0 kb", "Recent 12 kb", "Temporary Internet Files 0 kb",
-                                     "Windows Temp Folders 0 kb"}));
-  EXPECT_EQ(program.Ticks(), (std::vector<bool>{false, true, false, true, true}));
+  EXPECT_EQ(program.Lines(), (TTexts{"A 3 kb", "X 0 kb", Sized(0, 12), Sized(1, 0), Sized(2, 0), Sized(3, 0)}));
+  EXPECT_EQ(program.Ticks(), (std::vector<bool>{false, true, false, true, true, true}));
   EXPECT_TRUE(fixture.Exists("a/one"));
   EXPECT_TRUE(fixture.Exists("a/sub/two"));
-  EXPECT_TRUE(fixture.Exists("profile/Recent/doc0.lnk"));
-  EXPECT_FALSE(fixture.Exists("profile/Local Settings/Temporary Internet Files/page.htm"));
-  EXPECT_TRUE(fixture.Exists("profile/Local Settings/Temporary Internet Files"));
-  EXPECT_FALSE(fixture.Exists("windows/Temp"));
-  EXPECT_FALSE(fixture.Exists("windows/TEMP2"));
+  EXPECT_TRUE(fixture.Exists(Junk(0, "doc0.lnk")));
+  EXPECT_FALSE(fixture.Exists(Junk(1, "page.htm")));
+  EXPECT_TRUE(fixture.Exists(TBuiltinFolders::JunkFolder(1)));
+  EXPECT_FALSE(fixture.Exists(Junk(2, "Temp/t1.tmp")));
+  EXPECT_FALSE(fixture.Exists(Junk(2, "TEMP2/deep/t2.tmp")));
   EXPECT_TRUE(fixture.Exists("windows/System/kept.dll"));
   EXPECT_EQ(program.Label(), "Items");
   EXPECT_EQ(program.Title(), "Brisko 2.0");
@@ -208,13 +216,13 @@ TEST(MainWindow, EveryCommandByTheKeyboard) {
   EXPECT_EQ(program.Lines(), kAnalysedLines);
   ASSERT_EQ(GetFocus(), program.List());
   PressKey(VK_SPACE);  // selects the first line and unticks it
-  EXPECT_EQ(program.Ticks(), (std::vector<bool>{false, true, true, true, true}));
+  EXPECT_EQ(program.Ticks(), (std::vector<bool>{false, true, true, true, true, true}));
   PressKey(VK_TAB, {VK_SHIFT});
   ASSERT_EQ(GetFocus(), program.Control(IDC_btnClean));
   PressKey(VK_SPACE);
   ASSERT_TRUE(PumpUntil([&] { return !program.Enabled(IDC_btnClean); }));
   EXPECT_TRUE(fixture.Exists("a/one"));
-  EXPECT_FALSE(fixture.Exists("windows/Temp"));
+  EXPECT_FALSE(fixture.Exists(Junk(2, "Temp/t1.tmp")));
   EXPECT_EQ(GetFocus(), program.List()) << "the focus left the disabled button for the next control";
 
   PressKey(VK_TAB);
@@ -277,13 +285,12 @@ TEST(MainWindow, ClosingTheSettingsWindowTurnsLinesIntoNamesAndLeavesClean) {
   });
   program.Click(IDC_btnSettings);
   EXPECT_EQ(program.Lines(), Plus({"Only"}, kBuiltinNames));
-  EXPECT_EQ(program.Ticks(), std::vector<bool>(4, false));
+  EXPECT_EQ(program.Ticks(), std::vector<bool>(5, false));
   EXPECT_TRUE(program.Enabled(IDC_btnClean));
   EXPECT_EQ(program.Title(), "Brisko 2.0");
   // The rebuilt locations have not been measured: Clean deletes nothing.
   program.Click(IDC_btnClean);
-  EXPECT_EQ(program.Lines(), (TTexts{"Only 0 kb", "Recent 0 kb", "Temporary Internet Files 0 kb",
-                                     "Windows Temp Folders 0 kb"}));
+  EXPECT_EQ(program.Lines(), (TTexts{"Only 0 kb", Sized(0, 0), Sized(1, 0), Sized(2, 0), Sized(3, 0)}));
   EXPECT_TRUE(fixture.Exists("a/one"));
 }
 
@@ -309,10 +316,10 @@ TEST(MainWindow, CommandsDuringAnalyzeAreRefusedOrWaitForItsEnd) {
   });
   program.Click(IDC_btnAnalyze);
   EXPECT_TRUE(busy);
-  EXPECT_EQ(itemsMeanwhile, 5);
+  EXPECT_EQ(itemsMeanwhile, 6);
   EXPECT_TRUE(fixture.dialogs.asked.empty());
   EXPECT_EQ(program.Lines(), Plus({"New"}, kBuiltinNames));
-  EXPECT_EQ(program.Ticks(), std::vector<bool>(4, false));
+  EXPECT_EQ(program.Ticks(), std::vector<bool>(5, false));
   EXPECT_EQ(program.Title(), "Brisko 2.0");
   EXPECT_TRUE(program.Enabled(IDC_btnAnalyze));
   EXPECT_FALSE(program.Main().Running());
@@ -336,7 +343,7 @@ TEST(MainWindow, CommandsDuringCleanAreRefusedOrWaitForItsEnd) {
   EXPECT_TRUE(busy);
   EXPECT_TRUE(fixture.dialogs.asked.empty());
   EXPECT_FALSE(fixture.Exists("a/one"));
-  EXPECT_FALSE(fixture.Exists("windows/Temp"));
+  EXPECT_FALSE(fixture.Exists(Junk(2, "Temp/t1.tmp")));
   EXPECT_EQ(program.Lines(), Plus({"A", "X"}, kBuiltinNames)) << "rebuilt once Clean had returned";
   EXPECT_FALSE(program.Enabled(IDC_btnClean));
 }
@@ -373,7 +380,7 @@ TEST(MainWindow, ClosingDuringCleanStopsItThenEndsTheProgram) {
   PumpUntil([&] { return !IsWindow(window); });
   EXPECT_FALSE(IsWindow(window));
   EXPECT_EQ(program.QuitCode(), 0);
-  EXPECT_TRUE(fixture.Exists("windows/Temp/t1.tmp")) << "the last location was never cleaned";
+  EXPECT_TRUE(fixture.Exists(Junk(2, "Temp/t1.tmp"))) << "the last location was never cleaned";
 }
 
 TEST(MainWindow, ClosingWhenIdleEndsTheProgramAndWritesNothing) {

@@ -153,7 +153,7 @@ TEST(SettingsWindow, AddAndRemoveWithTheMouse) {
   });
   // Closing the window rebuilt the main list from the file as it now stands.
   EXPECT_EQ(program.Lines(), (std::vector<std::string>{"Cache", "New", "Recent", "Temporary Internet Files",
-                                                       "Windows Temp Folders"}));
+                                                       "Windows Temp Folders", "Temporary files"}));
 }
 
 TEST(SettingsWindow, AddAndRemoveWithTheKeyboard) {
