@@ -3,6 +3,7 @@
 # under Wine, on a virtual X display, on a made-up set of junk locations (a settings file beside it
 # and files in a prefix of its own), clicks through it with xdotool and saves
 #   windows-main-window-analyzed.png   the main window after Analyze, one line unticked, one selected
+#   windows-details-window.png         the details window of the first line, opened by a double click
 #   windows-settings-window.png        the settings window with the custom locations
 #   windows-about-box.png              the About box
 # Then it cleans, and fails unless the ticked locations' files are gone, the unticked one's are
@@ -119,6 +120,15 @@ click 300 $((48 + 2 + 3 * 32 + 16))                  # select the fourth line
 xdotool mousemove --window "$main" $((53 + border)) $((200 + caption))
 sleep 0.5
 shoot "$(window '^Brisko 2.0$')" windows-main-window-analyzed.png
+
+# A double click on the first line's text opens its details window; the pointer then leaves it, so
+# that no row's tooltip covers the picture.
+main=$(window '^Brisko 2.0$')
+xdotool mousemove --window "$main" $((300 + border)) $((48 + 2 + 16 + caption)) click --repeat 2 --delay 80 1
+details=$(window '^Browser cache$')
+xdotool mousemove 1 1
+shoot "$details" windows-details-window.png
+xdotool key Escape
 
 click 53 295                          # Settings
 settings=$(window '^Settings$')

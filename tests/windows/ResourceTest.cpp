@@ -177,7 +177,8 @@ TEST(Resources, WindowLayoutsInPixels) {
     int id;
     LONG width, height;
     std::size_t controls;
-  } kLayouts[] = {{IDD_MAINFORM, 529, 372, 9}, {IDD_SETTINGSFORM, 497, 309, 3}, {IDD_INPUTTEXT, 320, 101, 4}};
+  } kLayouts[] = {{IDD_MAINFORM, 529, 372, 9}, {IDD_SETTINGSFORM, 497, 309, 3}, {IDD_INPUTTEXT, 320, 101, 4},
+                     {IDD_DETAILSFORM, 640, 420, 8}};
   for (const auto& expected : kLayouts) {
     const brisko::ui::win32::TLayout layout = brisko::ui::win32::ReadLayout(program.Module(), expected.id);
     EXPECT_EQ(layout.client.cx, expected.width) << expected.id;

@@ -45,15 +45,30 @@ int LineAt(HWND list, POINT at) {
   return line < Count(list) ? line : -1;
 }
 
-// Toggles the tick when a left press lands in a line's tick square.
-void ToggleAtPress(HWND list, LPARAM where) {
-  const POINT at{static_cast<short>(LOWORD(where)), static_cast<short>(HIWORD(where))};
+POINT PointOf(LPARAM where) { return POINT{static_cast<short>(LOWORD(where)), static_cast<short>(HIWORD(where))}; }
+
+// Toggles the tick when a left press lands in a line's tick square; true when it did.
+bool ToggleAtPress(HWND list, LPARAM where) {
+  const POINT at = PointOf(where);
   const int line = LineAt(list, at);
-  if (line < 0) return;
+  if (line < 0) return false;
   RECT rect{};
   SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(&rect));
   const int side = rect.bottom - rect.top;
-  if (at.x >= rect.left && at.x < rect.left + side && at.y >= rect.top && at.y < rect.bottom) Toggle(list, line);
+  if (at.x < rect.left || at.x >= rect.left + side || at.y < rect.top || at.y >= rect.bottom) return false;
+  Toggle(list, line);
+  return true;
+}
+
+// Selects `line` and tells the parent that the user asks to open it.
+void Open(HWND list, int line) {
+  if (SendMessageW(list, LB_GETCURSEL, 0, 0) != line) {
+    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(line), 0);
+    SendMessageW(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
+  }
+  SendMessageW(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), kCheckLineOpened),
+               reinterpret_cast<LPARAM>(list));
 }
 
 bool NoModifiers() {
@@ -80,8 +95,7 @@ void HideTip(HWND list, TCheckListState& state) {
 
 // The pointer moved: on a new line the tooltip goes, and the wait for the pointer to rest starts.
 void FollowPointer(HWND list, TCheckListState& state, LPARAM where) {
-  const POINT at{static_cast<short>(LOWORD(where)), static_cast<short>(HIWORD(where))};
-  const int line = LineAt(list, at);
+  const int line = LineAt(list, PointOf(where));
   if (line == state.tipLine) return;
   HideTip(list, state);
   state.tipLine = line;
@@ -96,7 +110,7 @@ void FollowPointer(HWND list, TCheckListState& state, LPARAM where) {
 // The pointer rests at `where`: the tooltip of the line there shows below the pointer, if it has
 // one.
 void ShowTip(HWND list, TCheckListState& state, LPARAM where) {
-  const int line = LineAt(list, POINT{static_cast<short>(LOWORD(where)), static_cast<short>(HIWORD(where))});
+  const int line = LineAt(list, PointOf(where));
   state.tipLine = line;
   if (state.tooltip == nullptr || line < 0 || static_cast<std::size_t>(line) >= state.tips.size() ||
       state.tips[static_cast<std::size_t>(line)].empty())
@@ -114,12 +128,31 @@ LRESULT CALLBACK CheckListProc(HWND list, UINT message, WPARAM wParam, LPARAM lP
   auto* state = reinterpret_cast<TCheckListState*>(data);
   switch (message) {
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      // The second press of a double click arrives as WM_LBUTTONDBLCLK; it toggles like the first.
       HideTip(list, *state);
       ToggleAtPress(list, lParam);
       break;
+    case WM_LBUTTONDBLCLK: {
+      // The second press of a double click: in the tick square it toggles like the first, and off
+      // the lines it is a press as well; on a line's text it opens the line.
+      HideTip(list, *state);
+      const int line = LineAt(list, PointOf(lParam));
+      if (ToggleAtPress(list, lParam) || line < 0) return DefSubclassProc(list, WM_LBUTTONDOWN, wParam, lParam);
+      const LRESULT result = DefSubclassProc(list, message, wParam, lParam);
+      Open(list, line);
+      return result;
+    }
+    case WM_GETDLGCODE:
+      // Enter opens the selected line instead of pressing the window's default button.
+      if (lParam != 0 && reinterpret_cast<const MSG*>(lParam)->message == WM_KEYDOWN &&
+          reinterpret_cast<const MSG*>(lParam)->wParam == VK_RETURN)
+        return DefSubclassProc(list, message, wParam, lParam) | DLGC_WANTMESSAGE;
+      break;
     case WM_KEYDOWN:
+      if (wParam == VK_RETURN && NoModifiers()) {
+        const LRESULT line = SendMessageW(list, LB_GETCURSEL, 0, 0);
+        if (line != LB_ERR) Open(list, static_cast<int>(line));
+        return 0;
+      }
       if (wParam == VK_SPACE && NoModifiers() && Count(list) > 0) {
         LRESULT line = SendMessageW(list, LB_GETCURSEL, 0, 0);
         if (line == LB_ERR) {
@@ -134,7 +167,7 @@ LRESULT CALLBACK CheckListProc(HWND list, UINT message, WPARAM wParam, LPARAM lP
       }
       break;
     case WM_CHAR:
-      if (wParam == L' ') return 0;  // not a search for a line that begins with a space
+      if (wParam == L' ' || wParam == L'\r') return 0;  // not a search for a line that begins with one
       break;
     case WM_MOUSEMOVE:
       FollowPointer(list, *state, lParam);

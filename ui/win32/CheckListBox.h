@@ -6,6 +6,10 @@
 // that line's tick, each press of a double click included; the space bar without modifiers
 // toggles the selected line's tick, selecting the first line when none is. Each toggle repaints
 // the line. The owner paints every pixel of a line (WM_DRAWITEM).
+//
+// A double click on a line outside its tick square, and Enter without modifiers on the selected
+// line, ask to open the line: the list selects it and tells its parent with a WM_COMMAND whose
+// notification code is kCheckLineOpened. A double click in the square only toggles, twice.
 #pragma once
 
 #include <string>
@@ -13,6 +17,9 @@
 #include "Win32Ui.h"
 
 namespace brisko::ui::win32 {
+
+// The notification code of a line's opening; the line is then the list's selection.
+inline constexpr WORD kCheckLineOpened = 0x0400;
 
 // Makes `list` a check list box; call once, after the list exists.
 void MakeCheckListBox(HWND list);

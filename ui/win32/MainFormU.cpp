@@ -2,6 +2,9 @@
 
 #include <stdexcept>
 
+#include <windowsx.h>
+
+#include "DetailsFormU.h"
 #include "MessageLoop.h"
 #include "Pictures.h"
 #include "ProgramEnd.h"
@@ -36,16 +39,6 @@ constexpr TButtonPicture kButtonPictures[] = {{IDC_btnAnalyze, IDP_ANALYZE_16},
 // The image list's pictures, in its order.
 constexpr int kImageListPictures[] = {IDP_UNCHECKED_16, IDP_CHECKED_16, IDP_ADD_16, IDP_REMOVE_16};
 
-// Windows 10 (1703) scales a dialog and its controls' fonts by itself when its resolution
-// changes; this window lays itself out from its layout instead. Older systems do neither.
-void TakeOverDpiChanges(HWND window) {
-  using TSetDialogDpiChangeBehavior = BOOL(WINAPI*)(HWND, int, int);
-  static const auto setBehavior = reinterpret_cast<TSetDialogDpiChangeBehavior>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetDialogDpiChangeBehavior")));
-  constexpr int kDisableAll = 1;  // DDC_DISABLE_ALL
-  if (setBehavior != nullptr) setBehavior(window, kDisableAll, kDisableAll);
-}
-
 }  // namespace
 
 TMainForm::TMainForm(HINSTANCE instance) : instance_(instance) {
@@ -65,8 +58,6 @@ TMainForm::~TMainForm() {
   brisko::ui::SetProgramEnd({});
   if (window_ != nullptr) DestroyWindow(window_);
   logic_.reset();  // FormDestroy
-  if (bigIcon_ != nullptr) DestroyIcon(bigIcon_);
-  if (smallIcon_ != nullptr) DestroyIcon(smallIcon_);
   if (MainForm == this) MainForm = nullptr;
 }
 
@@ -106,6 +97,10 @@ INT_PTR TMainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return FALSE;
 
     case WM_COMMAND:
+      if (LOWORD(wParam) == IDC_chkJunkItems && HIWORD(wParam) == kCheckLineOpened) {
+        logic_->DetailsClicked(static_cast<int>(SendMessageW(Control(IDC_chkJunkItems), LB_GETCURSEL, 0, 0)));
+        return TRUE;
+      }
       if (HIWORD(wParam) != BN_CLICKED) return FALSE;
       switch (LOWORD(wParam)) {
         case IDC_btnAnalyze:
@@ -123,6 +118,11 @@ INT_PTR TMainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         default:
           return TRUE;  // Escape and Enter do not close the main window
       }
+
+    case WM_CONTEXTMENU:
+      if (reinterpret_cast<HWND>(wParam) != Control(IDC_chkJunkItems)) return FALSE;
+      chkJunkItemsContextMenu(lParam);
+      return TRUE;
 
     case WM_DRAWITEM: {
       const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
@@ -194,14 +194,7 @@ void TMainForm::ScaleTo(int dpi, const POINT* at) {
     SendMessageW(Control(button.button), BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
   }
 
-  HICON large = static_cast<HICON>(LoadImageW(instance_, L"MAINICON", IMAGE_ICON, Scale(32, dpi), Scale(32, dpi), 0));
-  HICON little = static_cast<HICON>(LoadImageW(instance_, L"MAINICON", IMAGE_ICON, Scale(16, dpi), Scale(16, dpi), 0));
-  SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(large));
-  SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(little));
-  if (bigIcon_ != nullptr) DestroyIcon(bigIcon_);
-  if (smallIcon_ != nullptr) DestroyIcon(smallIcon_);
-  bigIcon_ = large;
-  smallIcon_ = little;
+  icons_ = SetProgramIcon(window_, dpi);
   InvalidateRect(window_, nullptr, TRUE);
 }
 
@@ -231,6 +224,39 @@ void TMainForm::chkJunkItemsDrawItem(const DRAWITEMSTRUCT& item) {
     RECT focus = item.rcItem;
     DrawFocusRect(item.hDC, &focus);
   }
+}
+
+void TMainForm::chkJunkItemsContextMenu(LPARAM where) {
+  const HWND list = Control(IDC_chkJunkItems);
+  int line = -1;
+  POINT at{GET_X_LPARAM(where), GET_Y_LPARAM(where)};
+  if (at.x == -1 && at.y == -1) {
+    // From the keyboard (the menu key, Shift+F10): the selected line's menu, under the line.
+    line = static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0));
+    RECT rect{};
+    if (line < 0 || SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(&rect)) == LB_ERR)
+      return;
+    at = POINT{rect.left + (rect.bottom - rect.top), rect.bottom};
+    ClientToScreen(list, &at);
+  } else {
+    // From the mouse: the menu of the line under the pointer, which becomes the selection.
+    POINT client = at;
+    ScreenToClient(list, &client);
+    const LRESULT hit = SendMessageW(list, LB_ITEMFROMPOINT, 0, MAKELPARAM(client.x, client.y));
+    if (HIWORD(hit) != 0 || static_cast<int>(LOWORD(hit)) >= LineCount()) return;
+    line = LOWORD(hit);
+    if (SendMessageW(list, LB_GETCURSEL, 0, 0) != line) {
+      SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(line), 0);
+      RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    }
+  }
+  HMENU menu = CreatePopupMenu();
+  if (menu == nullptr) return;
+  AppendMenuW(menu, MF_STRING, IDM_DETAILS, Wide(brisko::ui::TMainFormLogic::kDetailsCommand).c_str());
+  const auto chosen = static_cast<int>(
+      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, window_, nullptr));
+  DestroyMenu(menu);
+  if (chosen == IDM_DETAILS) logic_->DetailsClicked(line);
 }
 
 void TMainForm::EnableControl(int id, bool enabled) {
@@ -296,6 +322,8 @@ void TMainForm::ProcessMessages() { ProcessPendingMessages(); }
 void TMainForm::ShowSettings() {
   if (SettingsForm != nullptr) SettingsForm->ShowModal(window_);
 }
+
+void TMainForm::ShowDetails(int line) { TDetailsForm::Open(*logic_, line, window_); }
 
 void TMainForm::CloseWithModalWindows() {
   if (window_ == nullptr) return;

@@ -1,7 +1,8 @@
 // The main window's Win32 face: a dialog made from its layout (IDD_MAINFORM), with one window
 // procedure, whose controls and events are handed to the shared TMainFormLogic, which owns the
 // scanner and decides what every command does (MainFormLogic.h). The junk list is an owner-drawn
-// list box (CheckListBox.h) whose rows the logic's drawing steps paint.
+// list box (CheckListBox.h) whose rows the logic's drawing steps paint. A line opens its details
+// window (DetailsFormU.h) by a double click, Enter or its context menu.
 #pragma once
 
 #include <memory>
@@ -49,6 +50,8 @@ class TMainForm final : private brisko::ui::IMainFormView {
   // Lays the window out at `dpi` and makes its fonts and pictures for it; `at` moves its frame.
   void ScaleTo(int dpi, const POINT* at);
   void chkJunkItemsDrawItem(const DRAWITEMSTRUCT& item);
+  // The context menu of a line, with its one command "Details"; `where` is WM_CONTEXTMENU's point.
+  void chkJunkItemsContextMenu(LPARAM where);
   void EnableControl(int id, bool enabled);
   // Ends the program at the user's word (the error box's "Exit Brisko"): the modal windows open
   // over the main window close first, innermost first, as their close boxes close them (one that
@@ -73,6 +76,7 @@ class TMainForm final : private brisko::ui::IMainFormView {
   void SetLineChecked(int line, bool checked) override;
   void ProcessMessages() override;
   void ShowSettings() override;
+  void ShowDetails(int line) override;
   void Close() override;
 
   HINSTANCE instance_;
@@ -82,8 +86,7 @@ class TMainForm final : private brisko::ui::IMainFormView {
   brisko::ui::win32::TFonts fonts_;
   brisko::ui::win32::TImageList ilImages_;
   std::vector<brisko::ui::win32::TImageList> glyphs_;  // one per button
-  HICON bigIcon_ = nullptr;
-  HICON smallIcon_ = nullptr;
+  brisko::ui::win32::TWindowIcons icons_;
   brisko::ui::win32::TRowCanvas canvas_;
   std::unique_ptr<brisko::ui::TMainFormLogic> logic_;
 };

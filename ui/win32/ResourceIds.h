@@ -7,6 +7,7 @@
 #define IDD_MAINFORM 100
 #define IDD_SETTINGSFORM 101
 #define IDD_INPUTTEXT 102
+#define IDD_DETAILSFORM 103
 
 // TMainForm's controls.
 #define IDC_Bevel1 1000
@@ -29,6 +30,18 @@
 // The text-input dialog's controls (its buttons are IDOK and IDCANCEL).
 #define IDC_InputPrompt 1200
 #define IDC_InputText 1201
+
+// TDetailsForm's controls (its Close button is IDCANCEL), and the commands of its list's menu.
+#define IDC_lblFolder 1300
+#define IDC_btnOpenFolder 1301
+#define IDC_edtFilter 1302
+#define IDC_lvFiles 1303
+#define IDC_lblNotice 1304
+#define IDC_lblSummary 1305
+#define IDC_btnCopy 1306
+
+// The command of a junk list line's context menu.
+#define IDM_DETAILS 1400
 
 // Pictures: PNG files, each at 16 and at 32 pixels.
 #define IDP_ANALYZE_16 200

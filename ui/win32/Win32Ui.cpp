@@ -106,6 +106,24 @@ void CentreOnMonitor(HWND window, HWND neighbour) {
                work.top + (work.bottom - work.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void TakeOverDpiChanges(HWND window) {
+  using TSetDialogDpiChangeBehavior = BOOL(WINAPI*)(HWND, int, int);
+  static const auto setBehavior = User32Call<TSetDialogDpiChangeBehavior>("SetDialogDpiChangeBehavior");
+  constexpr int kDisableAll = 1;  // DDC_DISABLE_ALL
+  if (setBehavior != nullptr) setBehavior(window, kDisableAll, kDisableAll);
+}
+
+TWindowIcons SetProgramIcon(HWND window, int dpi) {
+  TWindowIcons icons;
+  icons.large.reset(static_cast<HICON>(
+      LoadImageW(Instance(), L"MAINICON", IMAGE_ICON, Scale(32, dpi), Scale(32, dpi), 0)));
+  icons.little.reset(static_cast<HICON>(
+      LoadImageW(Instance(), L"MAINICON", IMAGE_ICON, Scale(16, dpi), Scale(16, dpi), 0)));
+  SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icons.large.get()));
+  SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icons.little.get()));
+  return icons;
+}
+
 TFonts MakeFonts(int dpi) {
   TFonts fonts;
   fonts.window = Font(MessageFontFace(dpi).c_str(), Scale(13, dpi), DEFAULT_CHARSET, DEFAULT_PITCH | FF_DONTCARE,

@@ -45,6 +45,11 @@ inline HWND WindowOf(TDialogOwner owner) { return static_cast<HWND>(owner.window
 // primary monitor when `neighbour` is nullptr).
 void CentreOnMonitor(HWND window, HWND neighbour);
 
+// Windows 10 (1703) scales a dialog and its controls' fonts by itself when its resolution
+// changes; the program's windows lay themselves out from their layouts instead (Layout.h). Older
+// systems do neither.
+void TakeOverDpiChanges(HWND window);
+
 // Owners of GDI objects and image lists, released with DeleteObject and ImageList_Destroy.
 struct TGdiDeleter {
   void operator()(HGDIOBJ object) const { DeleteObject(object); }
@@ -57,6 +62,19 @@ struct TImageListDeleter {
   void operator()(HIMAGELIST list) const { ImageList_Destroy(list); }
 };
 using TImageList = std::unique_ptr<std::remove_pointer_t<HIMAGELIST>, TImageListDeleter>;
+struct TIconDeleter {
+  void operator()(HICON icon) const { DestroyIcon(icon); }
+};
+using TIcon = std::unique_ptr<std::remove_pointer_t<HICON>, TIconDeleter>;
+
+// The program's icon (MAINICON) as a window shows it: large (32 pixels at 96 dots per inch, the task
+// switcher's) and little (16, the title bar's).
+struct TWindowIcons {
+  TIcon large;
+  TIcon little;
+};
+// Gives `window` the program's icon at `dpi`; the window shows it while the result lives.
+TWindowIcons SetProgramIcon(HWND window, int dpi);
 
 // The fonts of a window at one resolution: the window's (the system's message font face, 13
 // pixels at 96 dots per inch, ClearType) and the junk list's ("Microsoft Sans Serif", 13 pixels,

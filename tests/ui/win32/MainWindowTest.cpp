@@ -239,21 +239,6 @@ TEST(MainWindow, AboutShowsTheInformationBoxAndChangesNothing) {
   EXPECT_EQ(program.Title(), "Brisko");
 }
 
-// The tooltip that shows when the pointer rests on `line` of the list; empty when none shows.
-// The pointer's moves and its rest are given to the list as the system reports them: whether the
-// system notices a rest in time depends on where a virtual display's pointer was left before.
-std::string TooltipOver(const TProgram& program, int line) {
-  const RECT rect = program.LineRect(line);
-  const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-  SendMessageW(program.List(), WM_MOUSEMOVE, 0, at);
-  SendMessageW(program.List(), WM_MOUSEHOVER, 0, at);
-  PumpFor(50);
-  for (HWND w = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); w != nullptr;
-       w = FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr))
-    if (IsWindowVisible(w) && GetWindow(w, GW_OWNER) == program.Window()) return Narrow(WindowText(w));
-  return {};
-}
-
 TEST(MainWindow, TheStatusBarAndTheLinesTooltipsSayWhyALocationWasSkipped) {
   TLogicFixture fixture;
   WriteLocations(fixture);

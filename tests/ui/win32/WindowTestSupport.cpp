@@ -195,6 +195,11 @@ RECT PlaceOf(HWND control) {
   return rect;
 }
 
+POINT CentreOfControl(HWND window, int id) {
+  const RECT rect = PlaceOf(GetDlgItem(window, id));
+  return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
 RECT ClientRect(HWND window) {
   RECT rect{};
   GetClientRect(window, &rect);
@@ -226,10 +231,7 @@ int TProgram::QuitCode() {
 
 void TProgram::Click(int id) const { SendMessageW(Control(id), BM_CLICK, 0, 0); }
 
-POINT TProgram::CentreOf(int id) const {
-  const RECT rect = PlaceOf(Control(id));
-  return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-}
+POINT TProgram::CentreOf(int id) const { return CentreOfControl(Window(), id); }
 
 std::string TProgram::Title() const { return Narrow(WindowText(Window())); }
 
@@ -258,6 +260,18 @@ RECT TProgram::LineRect(int line) const {
 }
 
 int TProgram::Selected() const { return static_cast<int>(SendMessageW(List(), LB_GETCURSEL, 0, 0)); }
+
+std::string TooltipOver(const TProgram& program, int line) {
+  const RECT rect = program.LineRect(line);
+  const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  SendMessageW(program.List(), WM_MOUSEMOVE, 0, at);
+  SendMessageW(program.List(), WM_MOUSEHOVER, 0, at);
+  PumpFor(50);
+  for (HWND w = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); w != nullptr;
+       w = FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr))
+    if (IsWindowVisible(w) && GetWindow(w, GW_OWNER) == program.Window()) return Narrow(WindowText(w));
+  return {};
+}
 
 TClientPicture::TClientPicture(HWND window) {
   const RECT client = ClientRect(window);

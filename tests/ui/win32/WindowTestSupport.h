@@ -50,8 +50,9 @@ void PressKey(WORD key, std::initializer_list<WORD> modifiers = {});
 // Makes `window` the foreground window with the keyboard focus on `control`.
 void FocusOn(HWND window, HWND control);
 
-// A control's rectangle in its parent's client area.
+// A control's rectangle in its parent's client area, and the centre of control `id` of `window`.
 RECT PlaceOf(HWND control);
+POINT CentreOfControl(HWND window, int id);
 RECT ClientRect(HWND window);
 
 // The program's windows, created as the program creates them (the main window, then the settings
@@ -92,6 +93,12 @@ class TProgram {
   std::unique_ptr<TSettingsForm> settings_;
   int quitCode_ = -1;
 };
+
+// The tooltip that shows when the pointer rests on `line` of the program's list; empty when none
+// shows. The pointer's moves and its rest are given to the list as the system reports them:
+// whether the system notices a rest in time depends on where a virtual display's pointer was left
+// before.
+std::string TooltipOver(const TProgram& program, int line);
 
 // A 32-bit picture of a window's client area, painted by the window itself into a memory bitmap
 // (WM_PRINTCLIENT).
