@@ -190,7 +190,7 @@ std::optional<std::string> TLogicFixture::ReadIni() const {
   return brisko::test::ReadText(IniPath());
 }
 
-void WriteLocations(const TLogicFixture& fixture) {
+void WriteSharedLocations(const TLogicFixture& fixture) {
   fixture.WriteFile("a/one", 1024);
   fixture.WriteFile("a/sub/two", 2 * 1024 + 1000);
   fixture.MakeFolder("x");

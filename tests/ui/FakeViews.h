@@ -222,12 +222,12 @@ class TLogicFixture {
 
 // The locations that the window tests share: two custom ones ("A" with 3 KB, "X" empty), files in
 // every built-in location, and a file of the Windows folder that no location covers.
-void WriteLocations(const TLogicFixture& fixture);
+void WriteSharedLocations(const TLogicFixture& fixture);
 // A file's path in built-in location `line`'s folder, below the fixture's folder.
 std::string Junk(int line, const std::string& relative);
 // The size line of built-in location `line`.
 std::string Sized(int line, int kb);
-// The lines that Analyze gives for WriteLocations' locations.
+// The lines that Analyze gives for WriteSharedLocations' locations.
 std::vector<std::string> AnalysedLines();
 std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b);
 

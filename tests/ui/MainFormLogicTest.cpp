@@ -29,7 +29,7 @@ struct TProgram {
 
 TEST(MainFormLogic, StartUpListsTheCustomLocationsThenTheBuiltInOnes) {
   TLogicFixture fixture;
-  WriteLocations(fixture);
+  WriteSharedLocations(fixture);
   TProgram program(fixture);
   EXPECT_EQ(program.view.Texts(), Plus({"A", "X"}, kBuiltinNames));
   EXPECT_EQ(program.view.Ticks(), std::vector<bool>(6, false));
@@ -53,7 +53,7 @@ TEST(MainFormLogic, WithoutASettingsFileOnlyTheBuiltInLocationsAreListedAndNoFil
 
 TEST(MainFormLogic, AnalyzeTakesItsStepsInOrder) {
   TLogicFixture fixture;
-  WriteLocations(fixture);
+  WriteSharedLocations(fixture);
   TProgram program(fixture);
   program.view.log.clear();
   program.logic.AnalyzeClicked();
@@ -83,7 +83,7 @@ TEST(MainFormLogic, AnalyzeTakesItsStepsInOrder) {
 
 TEST(MainFormLogic, AnalyzeShowsItsWorkWhileItRuns) {
   TLogicFixture fixture;
-  WriteLocations(fixture);
+  WriteSharedLocations(fixture);
   TProgram program(fixture);
   TFakeMainView seen;
   bool busy = false;
@@ -103,7 +103,7 @@ TEST(MainFormLogic, AnalyzeShowsItsWorkWhileItRuns) {
 
 TEST(MainFormLogic, AnalyzeFillsSizeLinesAllTickedAndASecondOneTicksEveryLineAgain) {
   TLogicFixture fixture;
-  WriteLocations(fixture);
+  WriteSharedLocations(fixture);
   TProgram program(fixture);
   program.logic.AnalyzeClicked();
   EXPECT_EQ(program.view.Texts(), kAnalysedLines);
@@ -124,7 +124,7 @@ TEST(MainFormLogic, AnalyzeFillsSizeLinesAllTickedAndASecondOneTicksEveryLineAga
 
 TEST(MainFormLogic, CleanDeletesOnlyTickedLocationsAndKeepsTheTicks) {
   TLogicFixture fixture;
-  WriteLocations(fixture);
+  WriteSharedLocations(fixture);
   TProgram program(fixture);
   program.logic.AnalyzeClicked();
   program.view.lines[0].checked = false;  // A
@@ -156,7 +156,7 @@ TEST(MainFormLogic, CleanDeletesOnlyTickedLocationsAndKeepsTheTicks) {
 
 TEST(MainFormLogic, CleanWithNothingTickedRewritesEveryLine) {
   TLogicFixture fixture;
-  WriteLocations(fixture);
+  WriteSharedLocations(fixture);
   TProgram program(fixture);
   program.logic.AnalyzeClicked();
   for (TLine& line : program.view.lines) line.checked = false;
@@ -169,7 +169,7 @@ TEST(MainFormLogic, CleanWithNothingTickedRewritesEveryLine) {
 
 TEST(MainFormLogic, ClosingSettingsTurnsLinesIntoNamesAndLeavesCleanAsItWas) {
   TLogicFixture fixture;
-  WriteLocations(fixture);
+  WriteSharedLocations(fixture);
   TProgram program(fixture);
   program.logic.AnalyzeClicked();
   program.logic.SettingsClicked();
@@ -187,7 +187,7 @@ TEST(MainFormLogic, ClosingSettingsTurnsLinesIntoNamesAndLeavesCleanAsItWas) {
 
 TEST(MainFormLogic, SettingsChangesShowOnceTheWindowHasClosed) {
   TLogicFixture fixture;
-  WriteLocations(fixture);
+  WriteSharedLocations(fixture);
   TProgram program(fixture);
   program.view.whileSettingsShown = [&] {
     fixture.WriteIni("[Only]\r\nPath=" + fixture.Path("nowhere") + "\r\n");
@@ -211,7 +211,7 @@ TEST(MainFormLogic, AboutShowsTheInformationBoxAndChangesNothing) {
 
 TEST(MainFormLogic, AnUnreadableSettingsFileIsReportedAndTheListHoldsWhatTheScannerHolds) {
   TLogicFixture fixture;
-  WriteLocations(fixture);
+  WriteSharedLocations(fixture);
   platform::FaultInjectingFileSystem faulty;
   platform::ScopedFileSystem use(faulty);
   faulty.FailOn(platform::FsCall::kReadWholeFile);
@@ -229,7 +229,7 @@ TEST(MainFormLogic, AnUnreadableSettingsFileIsReportedAndTheListHoldsWhatTheScan
 TEST(MainFormLogic, TheErrorBoxEndsTheProgramWhenTheUserChoosesSo) {
   for (TErrorChoice choice : {TErrorChoice::kExit, TErrorChoice::kContinue}) {
     TLogicFixture fixture;
-    WriteLocations(fixture);
+    WriteSharedLocations(fixture);
     TProgram program(fixture);
     TProgramEnds ends;
     platform::FaultInjectingFileSystem faulty;
@@ -246,7 +246,7 @@ TEST(MainFormLogic, TheErrorBoxEndsTheProgramWhenTheUserChoosesSo) {
 
 TEST(MainFormLogic, AnalyzeAndCleanClickedDuringAnalyzeAreIgnored) {
   TLogicFixture fixture;
-  WriteLocations(fixture);
+  WriteSharedLocations(fixture);
   TProgram program(fixture);
   bool busy = false;
   program.view.atEvents = {[] {}, [&] {
@@ -265,7 +265,7 @@ TEST(MainFormLogic, AnalyzeAndCleanClickedDuringAnalyzeAreIgnored) {
 
 TEST(MainFormLogic, SettingsClosedDuringAnalyzeRebuildsTheListWhenItEnds) {
   TLogicFixture fixture;
-  WriteLocations(fixture);
+  WriteSharedLocations(fixture);
   TProgram program(fixture);
   program.view.whileSettingsShown = [&] { fixture.WriteIni("[New]\r\nPath=" + fixture.Path("nowhere") + "\r\n"); };
   int itemsMeanwhile = 0;
@@ -286,7 +286,7 @@ TEST(MainFormLogic, SettingsClosedDuringAnalyzeRebuildsTheListWhenItEnds) {
 
 TEST(MainFormLogic, CommandsDuringCleanAreIgnoredOrDeferred) {
   TLogicFixture fixture;
-  WriteLocations(fixture);
+  WriteSharedLocations(fixture);
   TProgram program(fixture);
   program.logic.AnalyzeClicked();
   bool busy = false;
@@ -309,7 +309,7 @@ TEST(MainFormLogic, CommandsDuringCleanAreIgnoredOrDeferred) {
 
 TEST(MainFormLogic, AboutOpenedDuringAnalyzeLetsTheRunGoOnWhenItCloses) {
   TLogicFixture fixture;
-  WriteLocations(fixture);
+  WriteSharedLocations(fixture);
   TProgram program(fixture);
   int runsInsideAbout = 0;
   fixture.dialogs.whileInformationShown = [&] { runsInsideAbout = program.view.eventRuns; };
@@ -321,7 +321,7 @@ TEST(MainFormLogic, AboutOpenedDuringAnalyzeLetsTheRunGoOnWhenItCloses) {
 
 TEST(MainFormLogic, ClosingDuringAnalyzeStopsItAndClosesOnceItHasUnwound) {
   TLogicFixture fixture;
-  WriteLocations(fixture);
+  WriteSharedLocations(fixture);
   for (int i = 0; i < 600; ++i) fixture.WriteFile("a/many/f" + std::to_string(i), 10);
   TProgram program(fixture);
   bool closedAtOnce = true;
@@ -343,7 +343,7 @@ TEST(MainFormLogic, ClosingDuringAnalyzeStopsItAndClosesOnceItHasUnwound) {
 
 TEST(MainFormLogic, ClosingDuringCleanStopsItAndCloses) {
   TLogicFixture fixture;
-  WriteLocations(fixture);
+  WriteSharedLocations(fixture);
   TProgram program(fixture);
   program.logic.AnalyzeClicked();
   bool closedAtOnce = true;
@@ -376,7 +376,7 @@ struct TElevatedRefusing : platform::ForwardingFileSystem {
 
 TEST(MainFormLogic, SkippedLocationsAreNamedInTheStatusBarAndInTheirLinesTooltips) {
   TLogicFixture fixture;
-  WriteLocations(fixture);
+  WriteSharedLocations(fixture);
   fixture.WriteIni("[A]\r\nPath=" + fixture.Path("a") + "\r\n\r\n[Rel]\r\nPath=logs\r\n\r\n[X]\r\nPath=" +
                    fixture.Path("x") + "\r\n");
   TElevatedRefusing fs;

@@ -15,7 +15,7 @@ using ui::test::Junk;
 using ui::test::Plus;
 using ui::test::Sized;
 using ui::test::TLogicFixture;
-using ui::test::WriteLocations;
+using ui::test::WriteSharedLocations;
 using TTexts = std::vector<std::string>;
 
 using brisko::test::TBuiltinFolders;
@@ -38,7 +38,7 @@ bool Marquee(const TProgram& program) {
 
 TEST(MainWindow, StartsCentredWithItsLayoutAndTheLocations) {
   TLogicFixture fixture;
-  WriteLocations(fixture);
+  WriteSharedLocations(fixture);
   TProgram program(fixture);
   const int dpi = program.Dpi();
   EXPECT_EQ(MainForm, &program.Main());
@@ -104,7 +104,7 @@ TEST(MainWindow, StartsCentredWithItsLayoutAndTheLocations) {
 
 TEST(MainWindow, TheKeyboardFocusMovesInTheLayoutsOrder) {
   TLogicFixture fixture;
-  WriteLocations(fixture);
+  WriteSharedLocations(fixture);
   TProgram program(fixture);
   program.Click(IDC_btnAnalyze);  // Clean is enabled now and takes its place in the order
   FocusOn(program.Window(), program.Control(IDC_btnAnalyze));
@@ -117,7 +117,7 @@ TEST(MainWindow, TheKeyboardFocusMovesInTheLayoutsOrder) {
 
 TEST(MainWindow, AnalyzeClickedWithTheMouseFillsSizeLinesAllTicked) {
   TLogicFixture fixture;
-  WriteLocations(fixture);
+  WriteSharedLocations(fixture);
   TProgram program(fixture);
   MouseClick(program.Window(), program.CentreOf(IDC_btnAnalyze));
   ASSERT_TRUE(PumpUntil([&] { return program.Title() == "Brisko 2.0"; }));
@@ -132,7 +132,7 @@ TEST(MainWindow, AnalyzeClickedWithTheMouseFillsSizeLinesAllTicked) {
 
 TEST(MainWindow, AnalyzeShowsItsWorkWhileItRuns) {
   TLogicFixture fixture;
-  WriteLocations(fixture);
+  WriteSharedLocations(fixture);
   TProgram program(fixture);
   std::string title, label;
   bool analyzeEnabled = true, cleanEnabled = true, marquee = false, busy = false;
@@ -158,7 +158,7 @@ TEST(MainWindow, AnalyzeShowsItsWorkWhileItRuns) {
 
 TEST(MainWindow, CleanDeletesOnlyTheLocationsTickedWithTheMouse) {
   TLogicFixture fixture;
-  WriteLocations(fixture);
+  WriteSharedLocations(fixture);
   TProgram program(fixture);
   program.Click(IDC_btnAnalyze);
   const int side = Scale(32, program.Dpi());
@@ -186,7 +186,7 @@ TEST(MainWindow, CleanDeletesOnlyTheLocationsTickedWithTheMouse) {
 
 TEST(MainWindow, EveryCommandByTheKeyboard) {
   TLogicFixture fixture;
-  WriteLocations(fixture);
+  WriteSharedLocations(fixture);
   TProgram program(fixture);
   // Space presses the focused button. Analyze disables itself while it runs, so the focus moves
   // on to the next control that takes it: the list.
@@ -241,7 +241,7 @@ TEST(MainWindow, AboutShowsTheInformationBoxAndChangesNothing) {
 
 TEST(MainWindow, TheStatusBarAndTheLinesTooltipsSayWhyALocationWasSkipped) {
   TLogicFixture fixture;
-  WriteLocations(fixture);
+  WriteSharedLocations(fixture);
   fixture.WriteIni("[A]\r\nPath=" + fixture.Path("a") + "\r\n\r\n[Rel]\r\nPath=logs\r\n");
   TProgram program(fixture);
   EXPECT_EQ(TooltipOver(program, 0), fixture.Path("a")) << "a line's tooltip names its folder";
@@ -256,7 +256,7 @@ TEST(MainWindow, TheStatusBarAndTheLinesTooltipsSayWhyALocationWasSkipped) {
 
 TEST(MainWindow, ClosingTheSettingsWindowTurnsLinesIntoNamesAndLeavesClean) {
   TLogicFixture fixture;
-  WriteLocations(fixture);
+  WriteSharedLocations(fixture);
   TProgram program(fixture);
   program.Click(IDC_btnAnalyze);
   InTheSettingsWindow(program, [&] {
@@ -276,7 +276,7 @@ TEST(MainWindow, ClosingTheSettingsWindowTurnsLinesIntoNamesAndLeavesClean) {
 
 TEST(MainWindow, CommandsDuringAnalyzeAreRefusedOrWaitForItsEnd) {
   TLogicFixture fixture;
-  WriteLocations(fixture);
+  WriteSharedLocations(fixture);
   TProgram program(fixture);
   bool busy = false;
   int itemsMeanwhile = 0;
@@ -308,7 +308,7 @@ TEST(MainWindow, CommandsDuringAnalyzeAreRefusedOrWaitForItsEnd) {
 
 TEST(MainWindow, CommandsDuringCleanAreRefusedOrWaitForItsEnd) {
   TLogicFixture fixture;
-  WriteLocations(fixture);
+  WriteSharedLocations(fixture);
   TProgram program(fixture);
   program.Click(IDC_btnAnalyze);
   bool busy = false;
@@ -330,7 +330,7 @@ TEST(MainWindow, CommandsDuringCleanAreRefusedOrWaitForItsEnd) {
 
 TEST(MainWindow, ClosingDuringAnalyzeStopsItThenEndsTheProgram) {
   TLogicFixture fixture;
-  WriteLocations(fixture);
+  WriteSharedLocations(fixture);
   for (int i = 0; i < 600; ++i) fixture.WriteFile("a/many/f" + std::to_string(i), 10);
   TProgram program(fixture);
   bool stillThere = false;
@@ -350,7 +350,7 @@ TEST(MainWindow, ClosingDuringAnalyzeStopsItThenEndsTheProgram) {
 
 TEST(MainWindow, ClosingDuringCleanStopsItThenEndsTheProgram) {
   TLogicFixture fixture;
-  WriteLocations(fixture);
+  WriteSharedLocations(fixture);
   TProgram program(fixture);
   program.Click(IDC_btnAnalyze);
   InsideTheWalk(program.Control(IDC_lblCurrentItem),
