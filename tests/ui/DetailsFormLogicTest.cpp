@@ -572,18 +572,6 @@ TEST(DetailsFormLogic, AWindowOutlivingTheMainWindowReadsNothing) {
   details.reset();
 }
 
-// An elevated run whose file system calls chosen folders changeable by another user.
-struct TElevatedRefusing : platform::ForwardingFileSystem {
-  std::set<std::string> refused;
-  bool IsElevated() override { return true; }
-  platform::FolderHandle OpenTrustedFolder(const std::string& path, std::string& changeable) override {
-    changeable.clear();
-    if (refused.count(path) == 0) return OpenFolder(path);
-    changeable = path;
-    return platform::kNoFolder;
-  }
-};
-
 TEST(MainFormLogic, EveryKindOfLineHasItsTooltip) {
   TLogicFixture fixture;
   fixture.MakeFolder("here");

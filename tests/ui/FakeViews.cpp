@@ -190,6 +190,13 @@ std::optional<std::string> TLogicFixture::ReadIni() const {
   return brisko::test::ReadText(IniPath());
 }
 
+platform::FolderHandle TElevatedRefusing::OpenTrustedFolder(const std::string& path, std::string& changeable) {
+  changeable.clear();
+  if (refused.count(path) == 0) return OpenFolder(path);
+  changeable = path;
+  return platform::kNoFolder;
+}
+
 void WriteSharedLocations(const TLogicFixture& fixture) {
   fixture.WriteFile("a/one", 1024);
   fixture.WriteFile("a/sub/two", 2 * 1024 + 1000);

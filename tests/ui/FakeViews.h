@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "ProgramEnd.h"
 #include "SettingsFormLogic.h"
 #include "TestSupport.h"
+#include "platform/ForwardingFileSystem.h"
 
 namespace brisko::ui::test {
 
@@ -218,6 +220,13 @@ class TLogicFixture {
 
  private:
   brisko::test::TBuiltinFolders builtins_;
+};
+
+// An elevated run whose file system calls the folders in `refused` changeable by another user.
+struct TElevatedRefusing : platform::ForwardingFileSystem {
+  std::set<std::string> refused;
+  bool IsElevated() override { return true; }
+  platform::FolderHandle OpenTrustedFolder(const std::string& path, std::string& changeable) override;
 };
 
 // The locations that the window tests share: two custom ones ("A" with 3 KB, "X" empty), files in

@@ -362,18 +362,6 @@ TEST(MainFormLogic, ClosingWhenIdleClosesAtOnce) {
   EXPECT_FALSE(program.view.closed);  // the face closes; the logic has nothing to unwind
 }
 
-// An elevated run whose file system calls chosen folders changeable by another user.
-struct TElevatedRefusing : platform::ForwardingFileSystem {
-  std::set<std::string> refused;
-  bool IsElevated() override { return true; }
-  platform::FolderHandle OpenTrustedFolder(const std::string& path, std::string& changeable) override {
-    changeable.clear();
-    if (refused.count(path) == 0) return OpenFolder(path);
-    changeable = path;
-    return platform::kNoFolder;
-  }
-};
-
 TEST(MainFormLogic, SkippedLocationsAreNamedInTheStatusBarAndInTheirLinesTooltips) {
   TLogicFixture fixture;
   WriteSharedLocations(fixture);
