@@ -21,23 +21,13 @@ void Fill(HDC dc, const TRect& rect, const TColour& colour) {
   FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
 }
 
-HBITMAP MakeDib(int width, int height, void** bits) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
-}
 
 }  // namespace
 
 TRowCanvas::TRowCanvas() {
   buffer_ = CreateCompatibleDC(nullptr);
   source_ = CreateCompatibleDC(nullptr);
-  icon_ = MakeDib(TIconBitmap::kSize, TIconBitmap::kSize, &iconBits_);
+  icon_ = MakeTopDownDib(TIconBitmap::kSize, TIconBitmap::kSize, &iconBits_);
 }
 
 TRowCanvas::~TRowCanvas() {
@@ -53,7 +43,7 @@ void TRowCanvas::Reserve(int width, int height) {
   width_ = std::max(width, width_);
   height_ = std::max(height, height_);
   void* bits = nullptr;
-  HBITMAP bigger = MakeDib(width_, height_, &bits);
+  HBITMAP bigger = MakeTopDownDib(width_, height_, &bits);
   if (bigger == nullptr) return;
   HGDIOBJ previous = SelectObject(buffer_, bigger);
   if (bufferDefault_ == nullptr) bufferDefault_ = previous;
@@ -111,6 +101,17 @@ void TRowCanvas::Paint(HDC target, const RECT& row, const std::vector<TDrawStep>
   }
   SetViewportOrgEx(buffer_, 0, 0, nullptr);
   BitBlt(target, row.left, row.top, width, height, buffer_, 0, 0, SRCCOPY);
+}
+
+HBITMAP MakeTopDownDib(int width, int height, void** bits) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
 }
 
 }  // namespace brisko::ui::win32

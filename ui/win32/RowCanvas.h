@@ -9,6 +9,10 @@
 
 namespace brisko::ui::win32 {
 
+// A 32-bit bitmap of `width` x `height` whose first row is the top one; `bits` receives its
+// pixels, which stay valid as long as the bitmap.
+HBITMAP MakeTopDownDib(int width, int height, void** bits);
+
 class TRowCanvas {
  public:
   TRowCanvas();

@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "MessageLoop.h"
+#include "RowCanvas.h"
 
 namespace brisko::ui::win32::test {
 namespace {
@@ -277,16 +278,9 @@ TClientPicture::TClientPicture(HWND window) {
   const RECT client = ClientRect(window);
   width_ = client.right;
   height_ = client.bottom;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width_;
-  info.bmiHeader.biHeight = -height_;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
   HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP bitmap = MakeTopDownDib(width_, height_, &bits);
   HGDIOBJ old = SelectObject(dc, bitmap);
   SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
   GdiFlush();
