@@ -12,7 +12,7 @@ set -eu
 
 packages_for() {
   case "$1" in
-    build) echo "cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libpng-dev zlib1g-dev qt6-base-dev qt6-base-dev-tools libgl-dev util-linux passwd" ;;
+    build) echo "cmake ninja-build g++ pkg-config gettext libgtest-dev libgmock-dev libpng-dev zlib1g-dev qt6-base-dev qt6-base-dev-tools libgl-dev util-linux passwd" ;;
     gui-tools) echo "xvfb xauth x11-apps imagemagick librsvg2-bin xdotool" ;;
     fuzz) echo "clang libclang-rt-14-dev llvm" ;;
     windows) echo "g++-mingw-w64-x86-64-posix wine wine64 fonts-wine googletest libz-mingw-w64-dev dpkg-dev" ;;

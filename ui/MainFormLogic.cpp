@@ -14,10 +14,9 @@ namespace {
 // Pending events run at most this often during Analyze and Clean; more often only costs time.
 constexpr std::chrono::milliseconds kEventInterval{25};
 
-constexpr const char* kRestLabel = "Items";
-constexpr const char* kCurrentItem = "Current Item: ";
-constexpr const char* kWaitTitle = "PLEASE WAIT WHILE SEARCHING...";
-constexpr const char* kDoneTitle = "Brisko 2.0";
+constexpr const char* kDoneTitle = "Brisko 2.0";  // the program's name and version: the same in every language
+
+std::string RestLabel() { return Tr(TMainFormLogic::kItemsLabel); }
 
 }  // namespace
 
@@ -99,7 +98,7 @@ void TMainFormLogic::OnJunkFound(const std::string& Path) {
 void TMainFormLogic::RunPendingEvents(bool now) {
   const auto clock = std::chrono::steady_clock::now();
   if (!now && lastEvents_ != std::chrono::steady_clock::time_point{} && clock - lastEvents_ < kEventInterval) return;
-  if (!currentPath_.empty()) view_.SetCurrentItemText(kCurrentItem + currentPath_);
+  if (!currentPath_.empty()) view_.SetCurrentItemText(Tr("Current Item: %1", {currentPath_}));
   view_.ProcessMessages();
   lastEvents_ = std::chrono::steady_clock::now();
 }
@@ -157,7 +156,7 @@ void TMainFormLogic::AnalyzeAll() {
     view_.SetCleanEnabled(false);
     view_.SetMarquee(true);
     view_.ClearLines();
-    view_.SetTitle(kWaitTitle);
+    view_.SetTitle(Tr("PLEASE WAIT WHILE SEARCHING..."));
     RunPendingEvents(true);
     Cleaner->SetOnJunkFound([this](const std::string& path) { OnJunkFound(path); });
     Cleaner->ProcessMessages = [this] { RunPendingEvents(false); };
@@ -182,7 +181,7 @@ void TMainFormLogic::AnalyzeAll() {
 void TMainFormLogic::RestoreAfterAnalyze() {
   view_.SetAnalyzeEnabled(true);
   view_.SetMarquee(false);
-  view_.SetCurrentItemText(kRestLabel);
+  view_.SetCurrentItemText(RestLabel());
 }
 
 void TMainFormLogic::btnCleanClick() {
@@ -216,7 +215,7 @@ void TMainFormLogic::CleanTicked() {
   }
   if (!closeRequested_) ShowSkipped(reasons);
   view_.SetCleanEnabled(false);
-  view_.SetCurrentItemText(kRestLabel);
+  view_.SetCurrentItemText(RestLabel());
 }
 
 std::string TMainFormLogic::LineTip(const TJunkItem& item, const std::string& reason) {
@@ -224,7 +223,7 @@ std::string TMainFormLogic::LineTip(const TJunkItem& item, const std::string& re
   const std::string& path = item.Path();
   // A path that is not absolute names no folder of its own; Analyze says so as its reason.
   if (path.empty() || (platform::IsAbsolutePath(path) && !platform::Fs().IsExistingFolder(path)))
-    return TDetailsFormLogic::kNoFolder;
+    return Tr(TDetailsFormLogic::kNoFolder);
   return path;
 }
 
@@ -233,10 +232,13 @@ std::string TMainFormLogic::SkippedSummary(const std::vector<std::string>& reaso
   std::string why;
   for (const std::string& reason : reasons) {
     if (reason.empty()) continue;
-    why += (skipped++ == 0 ? "" : "; ") + reason;
+    // TRANSLATORS: between two reasons for skipping a location in the status bar.
+    why += (skipped++ == 0 ? "" : TrC("between reasons", "; ")) + reason;
   }
   if (skipped == 0) return {};
-  return std::to_string(skipped) + (skipped == 1 ? " location skipped: " : " locations skipped: ") + why;
+  // TRANSLATORS: the status bar after Analyze and Clean; %1 is the number of locations, %2 why
+  // each was left alone.
+  return TrN("%1 location skipped: %2", "%1 locations skipped: %2", skipped, {std::to_string(skipped), why});
 }
 
 void TMainFormLogic::ShowSkipped(const std::vector<std::string>& reasons) {
@@ -250,10 +252,17 @@ void TMainFormLogic::ShowSkipped(const std::vector<std::string>& reasons) {
 
 std::string TMainFormLogic::AboutText() {
   const std::string rule(27, '=');
-  return "Brisko 2.0\r\n" + rule + "\r\n 1.Click \"Analyze\"\r\n 2. Wait...\r\n 2. Click \"Clean\"\r\n" + rule;
+  // TRANSLATORS: the lines of the About box, each with one leading space; %1 is the caption of the
+  // button ("Analyze", "Clean"). The English numbers its steps 1, 2, 2.
+  const std::string first = Tr(" 1.Click \"%1\"", {Tr(kAnalyzeCaption)});
+  const std::string second = Tr(" 2. Wait...");
+  const std::string third = Tr(" 2. Click \"%1\"", {Tr(kCleanCaption)});
+  return "Brisko 2.0\r\n" + rule + "\r\n" + first + "\r\n" + second + "\r\n" + third + "\r\n" + rule;
 }
 
-void TMainFormLogic::btnAboutClick() { Dialogs().Information(view_.Owner(), kAboutTitle, AboutText(), kAboutIconSize); }
+void TMainFormLogic::btnAboutClick() {
+  Dialogs().Information(view_.Owner(), Tr(kAboutTitle), AboutText(), kAboutIconSize);
+}
 
 void TMainFormLogic::btnSettingsClick() {
   view_.ShowSettings();

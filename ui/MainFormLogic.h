@@ -23,6 +23,7 @@
 #include "BriskoUtils.h"
 #include "Dialogs.h"
 #include "JunkRowPainting.h"
+#include "Translation.h"
 
 namespace brisko::ui {
 
@@ -118,16 +119,25 @@ class TMainFormLogic {
   // A line's tooltip: why the location was left alone (`reason`), else its folder, or "No folder
   // on this system" when it has none (an empty path, or an absolute one that names no folder).
   static std::string LineTip(const TJunkItem& item, const std::string& reason);
+  // The captions of the window's controls, in English (Translation.h): the faces show them
+  // translated (Tr).
+  static constexpr const char* kAnalyzeCaption = Msg("Analyze");
+  static constexpr const char* kCleanCaption = Msg("Clean");
+  static constexpr const char* kAboutCaption = Msg("About");
+  static constexpr const char* kSettingsCaption = Msg("Settings");
+  // lblCurrentItem at rest, which also names the list for screen readers.
+  static constexpr const char* kItemsLabel = Msg("Items");
   // The command of a line's context menu that opens its details window.
-  static constexpr const char* kDetailsCommand = "Details";
+  static constexpr const char* kDetailsCommand = Msg("Details");
   // The About box's text: six lines joined by CR LF.
   static std::string AboutText();
   // The status bar's sentence after Analyze and Clean: how many locations were left alone, and
   // why ("1 location skipped: /tmp/x can be changed by another user"); empty when none was.
-  // `reasons` holds one entry per location, empty for those that were not skipped.
+  // `reasons` holds one entry per location, empty for those that were not skipped, each in the
+  // language of the windows.
   static std::string SkippedSummary(const std::vector<std::string>& reasons);
-  // The About box's title, and the size of the program's icon in it.
-  static constexpr const char* kAboutTitle = "Information";
+  // The About box's title (in English), and the size of the program's icon in it.
+  static constexpr const char* kAboutTitle = Msg("Information");
   static constexpr int kAboutIconSize = 32;
 
  private:

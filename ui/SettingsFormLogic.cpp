@@ -21,7 +21,7 @@ void TSettingsFormLogic::RemoveClicked() {
 }
 
 std::string TSettingsFormLogic::CommentNameMessage() {
-  return "A name cannot begin with \";\": the settings file would take it for a comment.";
+  return Tr("A name cannot begin with \";\": the settings file would take it for a comment.");
 }
 
 void TSettingsFormLogic::FormCreate() {}
@@ -41,7 +41,7 @@ void TSettingsFormLogic::LoadPaths() {
 }
 
 void TSettingsFormLogic::btnAddClick() {
-  TTextAnswer name = Dialogs().InputText(view_.Owner(), kNameTitle, kNamePrompt, "");
+  TTextAnswer name = Dialogs().InputText(view_.Owner(), Tr(kNameTitle), Tr(kNamePrompt), "");
   if (!name.ok) return;
   if (name.text.starts_with(';')) {
     // The file would read such a section as a comment: the entry could never be listed or removed.
@@ -49,7 +49,7 @@ void TSettingsFormLogic::btnAddClick() {
     LoadPaths();
     return;
   }
-  TFolderAnswer folder = Dialogs().ChooseFolder(view_.Owner(), kFolderTitle, "");
+  TFolderAnswer folder = Dialogs().ChooseFolder(view_.Owner(), Tr(kFolderTitle), "");
   if (folder.ok) {
     TIniStore store(IniFileName());
     store.WriteValue(name.text, "Path", folder.path);
@@ -61,7 +61,9 @@ void TSettingsFormLogic::btnRemoveClick() {
   const int selected = view_.SelectedRow();
   if (selected >= 0 && static_cast<std::size_t>(selected) < rowNames_.size()) {
     const std::string name = rowNames_[static_cast<std::size_t>(selected)];
-    if (Dialogs().Confirm(view_.Owner(), kConfirmTitle, "Remove " + name + "?")) RemoveEntry(IniFileName(), name);
+    // TRANSLATORS: %1 is the name of a custom location.
+    if (Dialogs().Confirm(view_.Owner(), Tr(kConfirmTitle), Tr("Remove %1?", {name})))
+      RemoveEntry(IniFileName(), name);
   }
   LoadPaths();
 }

@@ -33,8 +33,10 @@
 
 using brisko::ui::TCheckListBox;
 using brisko::ui::TOwnerDrawState;
+using brisko::ui::TMainFormLogic;
 using brisko::ui::qt::FromUtf8;
 using brisko::ui::qt::ToUtf8;
+using brisko::ui::qt::TrText;
 
 TMainForm* MainForm = nullptr;
 
@@ -64,6 +66,13 @@ TMainForm::TMainForm(const brisko::ui::TImageList& images, TSettingsForm& settin
   brisko::ui::InitPictures();
   ui = std::make_unique<Ui::MainForm>();
   ui->setupUi(this);
+  ui->btnAnalyze->setText(TrText(TMainFormLogic::kAnalyzeCaption));
+  ui->btnClean->setText(TrText(TMainFormLogic::kCleanCaption));
+  ui->btnAbout->setText(TrText(TMainFormLogic::kAboutCaption));
+  ui->btnSettings->setText(TrText(TMainFormLogic::kSettingsCaption));
+  ui->lblCurrentItem->setText(TrText(TMainFormLogic::kItemsLabel));
+  // The label shows the file being worked on while a run goes on: the list keeps its rest text.
+  ui->chkJunkItems->setAccessibleName(TrText(TMainFormLogic::kItemsLabel));
   QFont windowFont = font();
   windowFont.setPixelSize(13);
   setFont(windowFont);
@@ -219,7 +228,7 @@ void TMainForm::chkJunkItemsContextMenu(const QPoint& at) {
   if (row == nullptr) return;
   const int line = ui->chkJunkItems->row(row);
   QMenu menu(this);
-  QAction* details = menu.addAction(QString::fromLatin1(brisko::ui::TMainFormLogic::kDetailsCommand));
+  QAction* details = menu.addAction(TrText(TMainFormLogic::kDetailsCommand));
   if (menu.exec(ui->chkJunkItems->viewport()->mapToGlobal(at)) == details) logic_->DetailsClicked(line);
 }
 

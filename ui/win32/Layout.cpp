@@ -43,7 +43,7 @@ class TTemplateReader {
 
  private:
   void Need(std::size_t bytes) const {
-    if (at_ > size_ || size_ - at_ < bytes) throw std::runtime_error("A window layout is damaged.");
+    if (at_ > size_ || size_ - at_ < bytes) throw ETextError(Text("A window layout is damaged."));
   }
   const BYTE* data_;
   std::size_t size_;
@@ -56,11 +56,11 @@ TLayout ReadLayout(HINSTANCE instance, int templateId) {
   HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(templateId), MAKEINTRESOURCEW(5) /* RT_DIALOG */);
   HGLOBAL loaded = found != nullptr ? LoadResource(instance, found) : nullptr;
   const auto* data = loaded != nullptr ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
-  if (data == nullptr) throw std::runtime_error("A window layout is missing from the program.");
+  if (data == nullptr) throw ETextError(Text("A window layout is missing from the program."));
   TTemplateReader reader(data, SizeofResource(instance, found));
 
   if (reader.Read<WORD>() != 1 || reader.Read<WORD>() != 0xFFFF)
-    throw std::runtime_error("A window layout is not an extended dialog template.");
+    throw ETextError(Text("A window layout is not an extended dialog template."));
   reader.Skip(sizeof(DWORD) * 2);  // help id, extended style
   const auto style = reader.Read<DWORD>();
   const auto count = reader.Read<WORD>();

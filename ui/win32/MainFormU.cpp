@@ -41,7 +41,7 @@ TMainForm::TMainForm(HINSTANCE instance, TWindowPictures& pictures, TSettingsFor
   if (CreateModeless(instance_, IDD_MAINFORM, nullptr, MainFormProc) == nullptr || logic_ == nullptr) {
     if (window_ != nullptr) DestroyWindow(window_);
     if (MainForm == this) MainForm = nullptr;
-    throw std::runtime_error("The main window could not be created.");
+    throw brisko::ETextError(brisko::Text("The main window could not be created."));
   }
   brisko::ui::SetProgramEnd([this] { CloseWithModalWindows(); });
 }
@@ -74,6 +74,7 @@ INT_PTR TMainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       MakeCheckListBox(Control(IDC_chkJunkItems));
       SendMessageW(Control(IDC_ProgressBar1), PBM_SETRANGE32, 0, 100);
       SendMessageW(Control(IDC_StatusBar1), SB_SIMPLE, TRUE, 0);
+      SetCaptions();
       PlaceAtFirstShowing();
       FormCreate();
       return TRUE;
@@ -130,6 +131,15 @@ INT_PTR TMainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       return FALSE;
   }
+}
+
+void TMainForm::SetCaptions() {
+  using brisko::ui::TMainFormLogic;
+  SetWindowTextW(Control(IDC_btnAnalyze), TrWide(TMainFormLogic::kAnalyzeCaption).c_str());
+  SetWindowTextW(Control(IDC_btnClean), TrWide(TMainFormLogic::kCleanCaption).c_str());
+  SetWindowTextW(Control(IDC_btnAbout), TrWide(TMainFormLogic::kAboutCaption).c_str());
+  SetWindowTextW(Control(IDC_btnSettings), TrWide(TMainFormLogic::kSettingsCaption).c_str());
+  SetWindowTextW(Control(IDC_lblCurrentItem), TrWide(TMainFormLogic::kItemsLabel).c_str());
 }
 
 void TMainForm::FormCreate() {
@@ -216,7 +226,7 @@ void TMainForm::chkJunkItemsContextMenu(LPARAM where) {
   }
   HMENU menu = CreatePopupMenu();
   if (menu == nullptr) return;
-  AppendMenuW(menu, MF_STRING, IDM_DETAILS, Wide(brisko::ui::TMainFormLogic::kDetailsCommand).c_str());
+  AppendMenuW(menu, MF_STRING, IDM_DETAILS, TrWide(brisko::ui::TMainFormLogic::kDetailsCommand).c_str());
   const auto chosen = static_cast<int>(
       TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, window_, nullptr));
   DestroyMenu(menu);

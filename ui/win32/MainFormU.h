@@ -42,6 +42,8 @@ class TMainForm final : public brisko::ui::win32::TDialogWindow, private brisko:
   INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   bool CanClose() override;
 
+  // Gives the controls their captions in the windows' language.
+  void SetCaptions();
   void FormCreate();
   // Lays the window out at `dpi` and makes its fonts and pictures for it; `at` moves its frame.
   void ScaleTo(int dpi, const POINT* at) override;

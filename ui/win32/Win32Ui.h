@@ -15,6 +15,7 @@
 #include <type_traits>
 
 #include "Dialogs.h"
+#include "Translation.h"
 
 namespace brisko::ui::win32 {
 
@@ -23,6 +24,9 @@ namespace brisko::ui::win32 {
 std::wstring Wide(std::string_view text);
 // UTF-8 for the shared layer; lone surrogates are kept as WTF-8, as the engine writes them.
 std::string Narrow(std::wstring_view text);
+
+// An English text of the catalogue (Translation.h) in the windows' language, for the system.
+inline std::wstring TrWide(const char* english) { return Wide(Tr(english)); }
 
 // A window's text, and a list box line's.
 std::wstring WindowText(HWND window);
