@@ -224,7 +224,7 @@ void TDetailsForm::SetUpControls() {
     SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
   }
   SetWindowTextW(Control(IDC_btnOpenFolder), TrWide(TDetailsFormLogic::kOpenFolderCommand).c_str());
-  SetWindowTextW(Control(IDC_btnCopy), TrTrWide(TDetailsFormLogic::kCopyCommand).c_str());
+  SetWindowTextW(Control(IDC_btnCopy), TrWide(TDetailsFormLogic::kCopyCommand).c_str());
   SetWindowTextW(Control(IDCANCEL), TrWide(TDetailsFormLogic::kCloseCommand).c_str());
   const std::wstring prompt = TrWide(TDetailsFormLogic::kFilterPrompt);
   SendMessageW(Control(IDC_edtFilter), EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(prompt.c_str()));
