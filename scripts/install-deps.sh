@@ -7,7 +7,9 @@
 # Groups: build (always), gui-tools (Xvfb and screenshots), fuzz (clang and libFuzzer),
 #         windows (the mingw-w64 C++ compiler with POSIX threads, Wine, GoogleTest's sources, zlib
 #         for mingw-w64, and dpkg-source, which unpacks libpng's source package),
-#         package (packaging, desktop validators and the tools of scripts/package-test.sh).
+#         package (packaging, desktop validators and the tools of scripts/package-test.sh),
+#         atspi (a session bus, the AT-SPI registry and its Python client, for reading the program
+#         as a screen reader does, and Xvfb to show it on).
 set -eu
 
 packages_for() {
@@ -17,6 +19,7 @@ packages_for() {
     fuzz) echo "clang libclang-rt-14-dev llvm" ;;
     windows) echo "g++-mingw-w64-x86-64-posix wine wine64 fonts-wine googletest libz-mingw-w64-dev dpkg-dev" ;;
     package) echo "dpkg-dev file desktop-file-utils appstream inotify-tools python3-xlib" ;;
+    atspi) echo "dbus dbus-daemon at-spi2-core python3-pyatspi xvfb xauth imagemagick" ;;
     *) echo "install-deps.sh: unknown group '$1'" >&2; exit 2 ;;
   esac
 }

@@ -305,7 +305,8 @@ void TMainFormLogic::FillWithNames() {
 }
 
 std::vector<TDrawStep> TMainFormLogic::chkJunkItemsDrawItem(int Index, const TRect& ARect, std::string_view text,
-                                                            bool ticked, TOwnerDrawState State, int dpi) const {
+                                                            bool ticked, TOwnerDrawState State, int dpi,
+                                                            const TSystemColours* highContrast) const {
   TRowToPaint row;
   row.index = Index;
   row.rect = ARect;
@@ -317,6 +318,7 @@ std::vector<TDrawStep> TMainFormLogic::chkJunkItemsDrawItem(int Index, const TRe
                  ? &itemIcons_[static_cast<std::size_t>(Index)]
                  : nullptr;
   row.dpi = dpi;
+  row.highContrast = highContrast;
   return PaintJunkRow(row);
 }
 

@@ -105,9 +105,11 @@ class TMainFormLogic {
   void DetailsClicked(int line);
 
   // The steps that paint row `Index` (chkJunkItemsDrawItem): `ARect` is the row in the list's
-  // client pixels, `text` and `ticked` the line's, `dpi` the list's resolution.
+  // client pixels, `text` and `ticked` the line's, `dpi` the list's resolution, `highContrast` the
+  // system's colours while its high-contrast mode is on (JunkRowPainting.h).
   std::vector<TDrawStep> chkJunkItemsDrawItem(int Index, const TRect& ARect, std::string_view text, bool ticked,
-                                              TOwnerDrawState State, int dpi = 96) const;
+                                              TOwnerDrawState State, int dpi = 96,
+                                              const TSystemColours* highContrast = nullptr) const;
 
   // The scanner, for reading only.
   const TBriskoObject& Scanner() const { return *Cleaner; }

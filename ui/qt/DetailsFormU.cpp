@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "Accessibility.h"
 #include "MainFormLogic.h"
 #include "QtText.h"
 
@@ -74,6 +75,7 @@ void TDetailsTableModel::Reset() {
 TDetailsForm::TDetailsForm(brisko::ui::TMainFormLogic& mainLogic, int line, QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                               Qt::WindowMinMaxButtonsHint) {
+  brisko::ui::AddAccessibleWindowClass(staticMetaObject.className());
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName(QStringLiteral("DetailsForm"));
   logic_ = std::make_unique<TDetailsFormLogic>(mainLogic, line, static_cast<brisko::ui::IDetailsFormView&>(*this));

@@ -14,6 +14,7 @@
 #include <QShowEvent>
 #include <QStatusBar>
 
+#include "Accessibility.h"
 #include "CloseMainWindow.h"
 #include "DetailsFormU.h"
 #include "Pictures.h"
@@ -62,6 +63,7 @@ TMainForm::TMainForm(const brisko::ui::TImageList& images, TSettingsForm& settin
       ilImages(images),
       settings_(settings) {
   MainForm = this;
+  brisko::ui::AddAccessibleWindowClass(staticMetaObject.className());
   brisko::ui::qt::UseStandardDialogs();
   brisko::ui::InitPictures();
   ui = std::make_unique<Ui::MainForm>();

@@ -124,6 +124,11 @@ INT_PTR TMainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
 
+    case WM_SYSCOLORCHANGE:
+      // The high-contrast mode went on or off: the rows take the colours it asks for.
+      InvalidateRect(Control(IDC_chkJunkItems), nullptr, TRUE);
+      return FALSE;
+
     case WM_DESTROY:
       PostQuitMessage(0);  // the main window's closing ends the program
       return FALSE;
@@ -140,6 +145,8 @@ void TMainForm::SetCaptions() {
   SetWindowTextW(Control(IDC_btnAbout), TrWide(TMainFormLogic::kAboutCaption).c_str());
   SetWindowTextW(Control(IDC_btnSettings), TrWide(TMainFormLogic::kSettingsCaption).c_str());
   SetWindowTextW(Control(IDC_lblCurrentItem), TrWide(TMainFormLogic::kItemsLabel).c_str());
+  // The label shows the file being worked on while a run goes on: the list keeps its rest text.
+  SetCheckListName(Control(IDC_chkJunkItems), TrWide(TMainFormLogic::kItemsLabel));
 }
 
 void TMainForm::FormCreate() {
@@ -190,9 +197,10 @@ void TMainForm::chkJunkItemsDrawItem(const DRAWITEMSTRUCT& item) {
   TOwnerDrawState state;
   state.selected = (item.itemState & ODS_SELECTED) != 0;
   state.focused = (item.itemState & ODS_FOCUS) != 0;
+  const std::optional<brisko::ui::TSystemColours> system = HighContrastColours();
   const std::vector<TDrawStep> steps = logic_->chkJunkItemsDrawItem(
       index, brisko::TRect{row.left, row.top, row.right, row.bottom}, Narrow(ListBoxText(list, index)),
-      CheckLineTicked(list, index), state, dpi_);
+      CheckLineTicked(list, index), state, dpi_, system ? &*system : nullptr);
   canvas_.Paint(item.hDC, row, steps, pictures_.bmpChecked(), pictures_.bmpUnchecked(), fonts_.list.get());
   if (state.focused) {
     RECT focus = item.rcItem;

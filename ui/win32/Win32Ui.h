@@ -10,11 +10,13 @@
 #include <commctrl.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
 #include "Dialogs.h"
+#include "JunkRowPainting.h"
 #include "Translation.h"
 
 namespace brisko::ui::win32 {
@@ -27,6 +29,10 @@ std::string Narrow(std::wstring_view text);
 
 // An English text of the catalogue (Translation.h) in the windows' language, for the system.
 inline std::wstring TrWide(const char* english) { return Wide(Tr(english)); }
+
+// The system's window and highlight colours while its high-contrast mode is on
+// (SPI_GETHIGHCONTRAST); nothing while it is off.
+std::optional<TSystemColours> HighContrastColours();
 
 // A window's text, and a list box line's.
 std::wstring WindowText(HWND window);
