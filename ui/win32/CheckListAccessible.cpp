@@ -30,7 +30,7 @@ class TCheckListAccessible final : public IAccessible {
  public:
   TCheckListAccessible(HWND list, TCheckListAccessibleSource& source) : list_(list), source_(&source) {
     // The standard object answers for the list as a whole.
-    if (FAILED(CreateStdAccessibleObject(list, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&standard_))))
+    if (FAILED(CreateStdAccessibleObject(list, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&standard_))))
       standard_ = nullptr;
   }
 
@@ -44,7 +44,7 @@ class TCheckListAccessible final : public IAccessible {
   // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
     if (out == nullptr) return E_POINTER;
-    if (id == IID_IUnknown || id == IID_IDispatch || id == IID_IAccessible) {
+    if (id == IID_IUnknown || id == IID_IDispatch || id == __uuidof(IAccessible)) {
       *out = static_cast<IAccessible*>(this);
       AddRef();
       return S_OK;

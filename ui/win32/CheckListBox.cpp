@@ -219,7 +219,7 @@ LRESULT CALLBACK CheckListProc(HWND list, UINT message, WPARAM wParam, LPARAM lP
     case WM_GETOBJECT:
       if (static_cast<LONG>(lParam) == OBJID_CLIENT) {
         if (state->accessible == nullptr) state->accessible = CreateCheckListAccessible(list, *state);
-        return LresultFromObject(IID_IAccessible, wParam, state->accessible);
+        return LresultFromObject(__uuidof(IAccessible), wParam, state->accessible);
       }
       break;
     case WM_NCDESTROY:
