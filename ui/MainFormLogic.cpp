@@ -103,6 +103,8 @@ void TMainFormLogic::RunPendingEvents(bool now) {
   lastEvents_ = std::chrono::steady_clock::now();
 }
 
+int TMainFormLogic::ButtonWidth(int needed) { return std::clamp(needed, kButtonWidth, kWidestButton); }
+
 std::string TMainFormLogic::SizeLine(const TJunkItem& item) {
   return item.Name + " " + std::to_string(item.SizeKB()) + " kb";
 }

@@ -131,6 +131,14 @@ class TMainFormLogic {
   static constexpr const char* kItemsLabel = Msg("Items");
   // The command of a line's context menu that opens its details window.
   static constexpr const char* kDetailsCommand = Msg("Details");
+  // The width of the window's buttons (Analyze, Clean, About, Settings), in pixels at 96 dots per
+  // inch, for captions of which the widest needs `needed` (its text, its picture and the margins):
+  // the layout's own width, or more for a longer caption, up to a limit that leaves the list most
+  // of the window. What stands right of the buttons moves right by as much as they grow, its right
+  // edge staying where it is.
+  static int ButtonWidth(int needed);
+  static constexpr int kButtonWidth = 91;
+  static constexpr int kWidestButton = 160;
   // The About box's text: six lines joined by CR LF.
   static std::string AboutText();
   // The status bar's sentence after Analyze and Clean: how many locations were left alone, and

@@ -87,6 +87,7 @@ TMainForm::TMainForm(const brisko::ui::TImageList& images, TSettingsForm& settin
   QPalette listPalette = ui->chkJunkItems->palette();
   listPalette.setColor(QPalette::Text, Qt::black);
   ui->chkJunkItems->setPalette(listPalette);
+  FitButtons();
   setFixedSize(529, 372);
   if (QScreen* where = screen()) move(where->availableGeometry().center() - rect().center());
 
@@ -99,6 +100,17 @@ TMainForm::~TMainForm() {
   brisko::ui::SetProgramEnd({});
   logic_.reset();  // FormDestroy
   if (MainForm == this) MainForm = nullptr;
+}
+
+void TMainForm::FitButtons() {
+  QPushButton* const buttons[] = {ui->btnAnalyze, ui->btnClean, ui->btnAbout, ui->btnSettings};
+  int needed = 0;
+  for (const QPushButton* button : buttons) needed = std::max(needed, button->sizeHint().width());
+  const int grow = TMainFormLogic::ButtonWidth(needed) - TMainFormLogic::kButtonWidth;
+  if (grow <= 0) return;
+  for (QPushButton* button : buttons) button->resize(button->width() + grow, button->height());
+  for (QWidget* right : std::initializer_list<QWidget*>{ui->Bevel1, ui->ProgressBar1, ui->lblCurrentItem, ui->chkJunkItems})
+    right->setGeometry(right->x() + grow, right->y(), right->width() - grow, right->height());
 }
 
 void TMainForm::ConnectHandlers() {

@@ -81,6 +81,7 @@ TDetailsForm& TDetailsForm::Open(brisko::ui::TMainFormLogic& mainLogic, int line
 
 TDetailsForm::TDetailsForm(brisko::ui::TMainFormLogic& mainLogic, int line)
     : layout_(ReadLayout(Instance(), IDD_DETAILSFORM)),
+      fitted_(layout_),
       logic_(std::make_unique<TDetailsFormLogic>(mainLogic, line, static_cast<brisko::ui::IDetailsFormView&>(*this))) {}
 
 TDetailsForm::~TDetailsForm() = default;
@@ -236,8 +237,26 @@ void TDetailsForm::ScaleTo(int dpi, const POINT* at) {
   fonts_ = MakeFonts(dpi);
   SetChildFonts(window_, fonts_.window.get());
   icons_ = SetProgramIcon(window_, dpi);
+  FitButtons(dpi);
   PlaceControls();
   InvalidateRect(window_, nullptr, TRUE);
+}
+
+void TDetailsForm::FitButtons(int dpi) {
+  fitted_ = layout_;
+  // How much more than the layout gives it a button's caption needs.
+  auto excess = [&](int id) { return std::max(0, NeededWidth(Control(id), dpi) - WidthOf(layout_, id)); };
+  // Open folder grows to the left, into the folder's line.
+  const int open = excess(IDC_btnOpenFolder);
+  fitted_.controls[IDC_btnOpenFolder].left -= open;
+  fitted_.controls[IDC_lblFolder].right -= open;
+  // Close grows to the left and pushes Copy paths before it, which may grow too, into the summary.
+  const int close = excess(IDCANCEL);
+  const int copy = excess(IDC_btnCopy);
+  fitted_.controls[IDCANCEL].left -= close;
+  fitted_.controls[IDC_btnCopy].right -= close;
+  fitted_.controls[IDC_btnCopy].left -= close + copy;
+  fitted_.controls[IDC_lblSummary].right -= close + copy;
 }
 
 void TDetailsForm::PlaceControls() {
@@ -246,9 +265,9 @@ void TDetailsForm::PlaceControls() {
   const int dx = client.right - Scale(layout_.client.cx, dpi_);
   const int dy = client.bottom - Scale(layout_.client.cy, dpi_);
   for (const TAnchor& anchor : kAnchors) {
-    const auto found = layout_.controls.find(anchor.id);
+    const auto found = fitted_.controls.find(anchor.id);
     const HWND control = Control(anchor.id);
-    if (found == layout_.controls.end() || control == nullptr) continue;
+    if (found == fitted_.controls.end() || control == nullptr) continue;
     RECT place = Scaled(found->second, dpi_);
     if (anchor.left) place.left += dx;
     if (anchor.right) place.right += dx;

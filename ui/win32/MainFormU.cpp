@@ -175,8 +175,22 @@ void TMainForm::ScaleTo(int dpi, const POINT* at) {
     SendMessageW(Control(button.button), BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
   }
 
+  FitButtons(dpi);
   icons_ = SetProgramIcon(window_, dpi);
   InvalidateRect(window_, nullptr, TRUE);
+}
+
+void TMainForm::FitButtons(int dpi) {
+  using brisko::ui::TMainFormLogic;
+  int needed = 0;
+  for (const TButtonPicture& button : kButtonPictures) needed = std::max(needed, NeededWidth(Control(button.button), dpi));
+  const int grow = TMainFormLogic::ButtonWidth(needed) - TMainFormLogic::kButtonWidth;
+  if (grow <= 0) return;
+  TLayout fitted = layout_;
+  for (const TButtonPicture& button : kButtonPictures) fitted.controls[button.button].right += grow;
+  for (const int right : {IDC_Bevel1, IDC_ProgressBar1, IDC_lblCurrentItem, IDC_chkJunkItems})
+    fitted.controls[right].left += grow;
+  ApplyLayout(window_, fitted, dpi);
 }
 
 void TMainForm::chkJunkItemsDrawItem(const DRAWITEMSTRUCT& item) {
