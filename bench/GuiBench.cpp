@@ -28,12 +28,12 @@ namespace {
 
 // The built-in locations read the machine's own folders (its /tmp, a home's caches); the benchmark
 // measures the window on its tree alone, so they are given none.
-struct NoBuiltinFolders final : platform::ForwardingFileSystem {
+struct NoBuiltinFolders final : platform::ForwardingSystemFacts {
   std::string GetKnownFolder(platform::KnownFolder) override { return {}; }
   std::string GetEnv(std::string_view name) override {
     for (std::string_view hidden : {"HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
       if (EqualsIgnoringAsciiCase(name, hidden)) return {};
-    return inner_.GetEnv(name);
+    return ForwardingSystemFacts::GetEnv(name);
   }
 };
 

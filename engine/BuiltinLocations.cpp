@@ -3,7 +3,6 @@
 namespace brisko {
 namespace {
 
-using platform::Fs;
 using platform::KnownFolder;
 using TSubfolders = TCleanRules::TSubfolders;
 
@@ -33,8 +32,8 @@ std::unique_ptr<TJunkItem> WindowsItem(const char* name, const std::string& path
   return item;
 }
 
-std::string KnownOr(KnownFolder which, const std::string& fallback) {
-  std::string path = Fs().GetKnownFolder(which);
+std::string KnownOr(platform::SystemFacts& system, KnownFolder which, const std::string& fallback) {
+  std::string path = system.GetKnownFolder(which);
   return path.empty() ? fallback : path;
 }
 
@@ -43,14 +42,11 @@ std::string KnownOr(KnownFolder which, const std::string& fallback) {
 
 // A folder named by an XDG variable, which counts only when it holds an absolute path, else
 // `home` followed by the default.
-std::string XdgFolder(const char* variable, const std::string& home, const std::string& fallback) {
-  std::string value = Fs().GetEnv(variable);
+std::string XdgFolder(platform::SystemFacts& system, const char* variable, const std::string& home,
+                      const std::string& fallback) {
+  std::string value = system.GetEnv(variable);
   if (platform::IsAbsolutePath(value)) return value;
   return platform::IsAbsolutePath(home) ? home + "/" + fallback : std::string();
-}
-
-void AppendIfFolder(TBriskoObject& scanner, std::unique_ptr<TJunkItem> item) {
-  if (!item->Path().empty() && Fs().IsExistingFolder(item->Path())) scanner.Items().Add(std::move(item));
 }
 
 std::unique_ptr<TJunkItem> Thumbnails(const char* name, const std::string& path) {
@@ -98,71 +94,76 @@ std::unique_ptr<TJunkItem> SharedTemp(const char* name, const std::string& path,
 
 }  // namespace
 
-void AppendWindowsJunkItems(TBriskoObject& scanner) {
-  const std::string profile = Fs().GetEnv("UserProfile");
-  auto recent = WindowsItem("Recent", KnownOr(KnownFolder::kRecent, Under(profile, std::string{kD} + "Recent" + kD)), 0);
+void AppendWindowsJunkItems(TBriskoObject& scanner, platform::SystemFacts& system) {
+  const std::string profile = system.GetEnv("UserProfile");
+  auto recent =
+      WindowsItem("Recent", KnownOr(system, KnownFolder::kRecent, Under(profile, std::string{kD} + "Recent" + kD)), 0);
   recent->Rules.Subfolders = TSubfolders::kIgnore;  // AutomaticDestinations, CustomDestinations
   scanner.Items().Add(std::move(recent));
-  scanner.Items().Add(WindowsItem(
-      "Temporary Internet Files",
-      KnownOr(KnownFolder::kInternetCache,
-              Under(profile, std::string{kD} + "Local Settings" + kD + "Temporary Internet Files" + kD)),
-      kDay));
-  auto windowsTemp = WindowsItem("Windows Temp Folders", Under(Fs().GetEnv("WINDIR"), std::string{kD}), kDay);
+  scanner.Items().Add(
+      WindowsItem("Temporary Internet Files",
+                  KnownOr(system, KnownFolder::kInternetCache,
+                          Under(profile, std::string{kD} + "Local Settings" + kD + "Temporary Internet Files" + kD)),
+                  kDay));
+  auto windowsTemp = WindowsItem("Windows Temp Folders", Under(system.GetEnv("WINDIR"), std::string{kD}), kDay);
   windowsTemp->Filter = "Temp";
   windowsTemp->Rules.KeepMatchedFolders = true;  // the system's own temporary folder stays
   scanner.Items().Add(std::move(windowsTemp));
-  auto userTemp = WindowsItem("Temporary files", Fs().GetKnownFolder(KnownFolder::kUserTemp), kDay);
+  auto userTemp = WindowsItem("Temporary files", system.GetKnownFolder(KnownFolder::kUserTemp), kDay);
   userTemp->Rules.KeepNames.push_back("Low");  // the temporary folder of low-integrity programs
   scanner.Items().Add(std::move(userTemp));
 }
 
-void AppendLinuxJunkItems(TBriskoObject& scanner) {
-  const std::string home = Fs().GetEnv("HOME");
-  const std::string cache = XdgFolder("XDG_CACHE_HOME", home, ".cache");
-  const std::string data = XdgFolder("XDG_DATA_HOME", home, ".local/share");
-  const std::string config = XdgFolder("XDG_CONFIG_HOME", home, ".config");
+void AppendLinuxJunkItems(TBriskoObject& scanner, platform::SystemFacts& system, platform::PathFiles& files) {
+  // Each location is listed only where its folder exists.
+  auto appendIfFolder = [&](std::unique_ptr<TJunkItem> item) {
+    if (!item->Path().empty() && files.IsExistingFolder(item->Path())) scanner.Items().Add(std::move(item));
+  };
+  const std::string home = system.GetEnv("HOME");
+  const std::string cache = XdgFolder(system, "XDG_CACHE_HOME", home, ".cache");
+  const std::string data = XdgFolder(system, "XDG_DATA_HOME", home, ".local/share");
+  const std::string config = XdgFolder(system, "XDG_CONFIG_HOME", home, ".config");
   const std::string homeDir = platform::IsAbsolutePath(home) ? home : std::string();
 
-  AppendIfFolder(scanner, Thumbnails("Thumbnails", Under(cache, "/thumbnails")));
-  AppendIfFolder(scanner, Thumbnails("Thumbnails (~/.thumbnails)", Under(homeDir, "/.thumbnails")));
+  appendIfFolder(Thumbnails("Thumbnails", Under(cache, "/thumbnails")));
+  appendIfFolder(Thumbnails("Thumbnails (~/.thumbnails)", Under(homeDir, "/.thumbnails")));
 
   const TBrowser firefox{"Firefox", {"firefox", "firefox-esr", "firefox-bin"}, {"firefox", "firefox-esr"}};
-  AppendIfFolder(scanner, BrowserCache("Firefox cache", Under(cache, "/mozilla/firefox"), firefox,
-                                       {{Under(homeDir, "/.mozilla/firefox"), "*/lock"},
-                                        {Under(config, "/mozilla/firefox"), "*/lock"}}));
-  AppendIfFolder(scanner, BrowserCache("Firefox cache (Snap)", Under(homeDir, "/snap/firefox/common/.cache/mozilla/firefox"),
-                                       firefox, {{Under(homeDir, "/snap/firefox/common/.mozilla/firefox"), "*/lock"}}));
-  AppendIfFolder(scanner,
-                 BrowserCache("Firefox cache (Flatpak)", Under(homeDir, "/.var/app/org.mozilla.firefox/cache/mozilla/firefox"),
-                              firefox, {{Under(homeDir, "/.var/app/org.mozilla.firefox/.mozilla/firefox"), "*/lock"}}));
+  appendIfFolder(
+      BrowserCache("Firefox cache", Under(cache, "/mozilla/firefox"), firefox,
+                   {{Under(homeDir, "/.mozilla/firefox"), "*/lock"}, {Under(config, "/mozilla/firefox"), "*/lock"}}));
+  appendIfFolder(BrowserCache("Firefox cache (Snap)", Under(homeDir, "/snap/firefox/common/.cache/mozilla/firefox"),
+                              firefox, {{Under(homeDir, "/snap/firefox/common/.mozilla/firefox"), "*/lock"}}));
+  appendIfFolder(BrowserCache("Firefox cache (Flatpak)",
+                              Under(homeDir, "/.var/app/org.mozilla.firefox/cache/mozilla/firefox"), firefox,
+                              {{Under(homeDir, "/.var/app/org.mozilla.firefox/.mozilla/firefox"), "*/lock"}}));
   // Chromium and the browsers built on it keep a link named SingletonLock in their profile folder
   // while they run.
   const TBrowser chromium{"Chromium", {"chromium", "chromium-browser"}, {"chromium", "chromium-browser"}};
-  AppendIfFolder(scanner, BrowserCache("Chromium cache", Under(cache, "/chromium"), chromium,
-                                       {{Under(config, "/chromium"), "SingletonLock"}}));
+  appendIfFolder(BrowserCache("Chromium cache", Under(cache, "/chromium"), chromium,
+                              {{Under(config, "/chromium"), "SingletonLock"}}));
   const TBrowser chrome{"Google Chrome", {"chrome", "google-chrome"}, {"google-chrome"}};
-  AppendIfFolder(scanner, BrowserCache("Google Chrome cache", Under(cache, "/google-chrome"), chrome,
-                                       {{Under(config, "/google-chrome"), "SingletonLock"}}));
+  appendIfFolder(BrowserCache("Google Chrome cache", Under(cache, "/google-chrome"), chrome,
+                              {{Under(config, "/google-chrome"), "SingletonLock"}}));
   const TBrowser edge{"Microsoft Edge", {"msedge", "microsoft-edge"}, {"microsoft-edge"}};
-  AppendIfFolder(scanner, BrowserCache("Microsoft Edge cache", Under(cache, "/microsoft-edge"), edge,
-                                       {{Under(config, "/microsoft-edge"), "SingletonLock"}}));
+  appendIfFolder(BrowserCache("Microsoft Edge cache", Under(cache, "/microsoft-edge"), edge,
+                              {{Under(config, "/microsoft-edge"), "SingletonLock"}}));
 
-  AppendIfFolder(scanner, SharedTemp("Temporary files (/tmp)", Fs().GetKnownFolder(KnownFolder::kSharedTemp), 10));
-  AppendIfFolder(scanner,
-                 SharedTemp("Temporary files (/var/tmp)", Fs().GetKnownFolder(KnownFolder::kSharedVarTemp), 30));
+  appendIfFolder(SharedTemp("Temporary files (/tmp)", system.GetKnownFolder(KnownFolder::kSharedTemp), 10));
+  appendIfFolder(SharedTemp("Temporary files (/var/tmp)", system.GetKnownFolder(KnownFolder::kSharedVarTemp), 30));
 
   auto trash = Make("Trash", Under(data, "/Trash"));
   trash->Rules.DescribedItems = TCleanRules::TDescribedItems{"files", "info", ".trashinfo"};
   trash->IconNames = {"user-trash-full", "user-trash"};
-  AppendIfFolder(scanner, std::move(trash));
+  appendIfFolder(std::move(trash));
 }
 
-void AppendBuiltinJunkItems(TBriskoObject& scanner) {
+void AppendBuiltinJunkItems(TBriskoObject& scanner, platform::SystemFacts& system, platform::PathFiles& files) {
 #ifdef _WIN32
-  AppendWindowsJunkItems(scanner);
+  (void)files;
+  AppendWindowsJunkItems(scanner, system);
 #else
-  AppendLinuxJunkItems(scanner);
+  AppendLinuxJunkItems(scanner, system, files);
 #endif
 }
 

@@ -2,7 +2,9 @@
 // safe (CleanRules.h).
 #pragma once
 
-#include "BriskoUtils.h"
+#include "Scanner.h"
+#include "platform/PathFiles.h"
+#include "platform/SystemFacts.h"
 
 namespace brisko {
 
@@ -11,7 +13,8 @@ inline constexpr const char* kBuiltinIconSource = "C:\\WINDOWS\\Explorer.exe";
 
 // Appends the locations of the system the program runs on: those of AppendWindowsJunkItems on
 // Windows, those of AppendLinuxJunkItems elsewhere. EJunkBusy during a run.
-void AppendBuiltinJunkItems(TBriskoObject& scanner);
+void AppendBuiltinJunkItems(TBriskoObject& scanner, platform::SystemFacts& system = platform::System(),
+                            platform::PathFiles& files = platform::Paths());
 
 // Appends, in this order:
 //   "Recent": the known folder of recent documents, or "UserProfile" + "\Recent\"; only its own
@@ -25,7 +28,7 @@ void AppendBuiltinJunkItems(TBriskoObject& scanner);
 // nothing newer is left in it. Where a known folder cannot be had, the path is composed from the
 // environment; where a variable is unset or empty too, the location stays in the list with an
 // empty Path, so that it lists, measures and cleans nothing.
-void AppendWindowsJunkItems(TBriskoObject& scanner);
+void AppendWindowsJunkItems(TBriskoObject& scanner, platform::SystemFacts& system = platform::System());
 
 // Appends each of these whose folder exists, in this order (XDG_CACHE_HOME, XDG_DATA_HOME and
 // XDG_CONFIG_HOME default to ~/.cache, ~/.local/share and ~/.config):
@@ -38,6 +41,7 @@ void AppendWindowsJunkItems(TBriskoObject& scanner);
 //     process holds and that have not been used for 10 or 30 days; no folder is removed, folders of
 //     other users are not entered, and the desktop session's files always stay.
 //   "Trash": the items of the user's trash, each with its description, which goes after it.
-void AppendLinuxJunkItems(TBriskoObject& scanner);
+void AppendLinuxJunkItems(TBriskoObject& scanner, platform::SystemFacts& system = platform::System(),
+                          platform::PathFiles& files = platform::Paths());
 
 }  // namespace brisko

@@ -12,7 +12,6 @@ using platform::EntryKind;
 using platform::FileIdentity;
 using platform::FolderGuard;
 using platform::FolderHandle;
-using platform::Fs;
 
 namespace {
 
@@ -48,25 +47,26 @@ bool HasWildcard(std::string_view name) { return name.find_first_of("*?[") != st
 
 // Whether something named by `names[at..]` exists below `folder`, each name a pattern, folders
 // entered only when they are real subfolders.
-bool AnyEntryMatches(FolderHandle folder, const std::vector<std::string>& names, std::size_t at) {
+bool AnyEntryMatches(platform::FolderWalk& walk, FolderHandle folder, const std::vector<std::string>& names,
+                     std::size_t at) {
   const std::string& name = names[at];
   bool last = at + 1 == names.size();
   if (!HasWildcard(name)) {
     if (last) {
-      std::optional<EntryFacts> facts = Fs().Facts(folder, name.c_str());
+      std::optional<EntryFacts> facts = walk.Facts(folder, name.c_str());
       return !facts || facts->kind != EntryKind::kNone;  // what cannot be told counts as there
     }
-    FolderGuard sub(Fs().OpenSubfolder(folder, name.c_str()));
-    return sub.IsOpen() && AnyEntryMatches(sub.Get(), names, at + 1);
+    FolderGuard sub(walk.OpenSubfolder(folder, name.c_str()), walk);
+    return sub.IsOpen() && AnyEntryMatches(walk, sub.Get(), names, at + 1);
   }
   platform::EntryList entries;
-  if (!Fs().ListFolder(folder, entries)) return false;
+  if (!walk.ListFolder(folder, entries)) return false;
   for (std::size_t i = 0; i < entries.Count(); ++i) {
     if (!MatchesNamePattern(name, entries.Name(i), kNamesIgnoreCase)) continue;
     if (last) return true;
     if (!entries.Has(i, platform::kEntryFolder)) continue;
-    FolderGuard sub(Fs().OpenSubfolder(folder, entries.CName(i)));
-    if (sub.IsOpen() && AnyEntryMatches(sub.Get(), names, at + 1)) return true;
+    FolderGuard sub(walk.OpenSubfolder(folder, entries.CName(i)), walk);
+    if (sub.IsOpen() && AnyEntryMatches(walk, sub.Get(), names, at + 1)) return true;
   }
   return false;
 }
@@ -79,12 +79,12 @@ bool TCleanRules::Any() const {
          DescribedItems;
 }
 
-TRuleJudge::TRuleJudge(const TCleanRules& rules)
+TRuleJudge::TRuleJudge(const TCleanRules& rules, platform::SystemFacts& system)
     : rules_(rules),
       needsFacts_(rules.MinimumAgeSeconds > 0 || rules.OwnerOnly || rules.RegularFilesOnly || rules.NotInUse) {
-  if (rules.MinimumAgeSeconds > 0) newestAllowed_ = Fs().CurrentTime() - rules.MinimumAgeSeconds;
+  if (rules.MinimumAgeSeconds > 0) newestAllowed_ = system.CurrentTime() - rules.MinimumAgeSeconds;
   if (rules.NotInUse) {
-    std::optional<std::vector<FileIdentity>> inUse = Fs().FilesInUse();
+    std::optional<std::vector<FileIdentity>> inUse = system.FilesInUse();
     inUseKnown_ = inUse.has_value();
     if (inUse) {
       inUse_ = std::move(*inUse);
@@ -118,16 +118,17 @@ bool TRuleJudge::FolderIsOldEnough(const EntryFacts& facts) const {
   return rules_.MinimumAgeSeconds <= 0 || facts.lastUsed <= newestAllowed_;
 }
 
-bool MustLeaveAlone(const TCleanRules& rules, std::string& reason) {
+bool MustLeaveAlone(const TCleanRules& rules, std::string& reason, platform::FolderWalk& walk,
+                    platform::SystemFacts& system) {
   if (!rules.LeaveAloneWhileRunning) return false;
   const TCleanRules::TProgram& program = *rules.LeaveAloneWhileRunning;
-  bool running = !program.Processes.empty() && Fs().IsProgramRunning(program.Processes);
+  bool running = !program.Processes.empty() && system.IsProgramRunning(program.Processes);
   for (std::size_t i = 0; !running && i < program.Locks.size(); ++i) {
     const auto& [folder, pattern] = program.Locks[i];
     std::vector<std::string> names = SplitNames(pattern);
     if (names.empty() || !platform::IsAbsolutePath(folder)) continue;
-    FolderGuard top(Fs().OpenFolder(folder));
-    running = top.IsOpen() && AnyEntryMatches(top.Get(), names, 0);
+    FolderGuard top(walk.OpenFolder(folder), walk);
+    running = top.IsOpen() && AnyEntryMatches(walk, top.Get(), names, 0);
   }
   if (running) reason = program.Name + " is running";
   return running;

@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/FileSystem.h"
+#include "platform/FolderWalk.h"
+#include "platform/SystemFacts.h"
 
 namespace brisko {
 
@@ -25,7 +26,7 @@ struct TCleanRules {
   // folder is (its files, and its subfolders as Subfolders says).
   bool KeepMatchedFolders = false;
 
-  // A file goes only when it has not been used for this many seconds (FileSystem's lastUsed). A
+  // A file goes only when it has not been used for this many seconds (EntryFacts::lastUsed). A
   // subfolder goes only when it had not been changed for as long when Clean began, and when
   // nothing is left in it after its own entries were judged one by one.
   std::int64_t MinimumAgeSeconds = 0;
@@ -44,7 +45,7 @@ struct TCleanRules {
   // left alone and its line says why ("Firefox is running").
   struct TProgram {
     std::string Name;                    // as the user knows it
-    std::vector<std::string> Processes;  // executable names, FileSystem::IsProgramRunning
+    std::vector<std::string> Processes;  // executable names, SystemFacts::IsProgramRunning
     // Entries that exist only while it runs: a folder, and a path of name patterns below it
     // ("*/lock"), matched one name at a time, links not followed.
     std::vector<std::pair<std::string, std::string>> Locks;
@@ -59,6 +60,10 @@ struct TCleanRules {
     std::string ItemsFolder;
     std::string DescriptionsFolder;
     std::string Suffix;
+    // Whether `name` is an item's description: the item's name followed by the suffix.
+    bool IsDescription(std::string_view name) const {
+      return name.size() > Suffix.size() && name.compare(name.size() - Suffix.size(), Suffix.size(), Suffix) == 0;
+    }
   };
   std::optional<TDescribedItems> DescribedItems;
 
@@ -67,10 +72,10 @@ struct TCleanRules {
 };
 
 // Judges entries by a location's rules for one Analyze or one Clean, with the time and the files in
-// use taken once at its start.
+// use taken once at its start from `system`.
 class TRuleJudge {
  public:
-  explicit TRuleJudge(const TCleanRules& rules);
+  TRuleJudge(const TCleanRules& rules, platform::SystemFacts& system);
 
   // True when a file's facts must be read before it may go (some rule looks at more than names).
   bool NeedsFacts() const { return needsFacts_; }
@@ -97,8 +102,9 @@ class TRuleJudge {
   bool inUseKnown_ = true;
 };
 
-// Whether `rules` says the location must be left alone now; sets `reason` to the sentence that
-// says why.
-bool MustLeaveAlone(const TCleanRules& rules, std::string& reason);
+// Whether `rules` says the location must be left alone now, by the programs that `system` sees run
+// and the locks that `walk` finds; sets `reason` to the sentence that says why.
+bool MustLeaveAlone(const TCleanRules& rules, std::string& reason, platform::FolderWalk& walk,
+                    platform::SystemFacts& system);
 
 }  // namespace brisko

@@ -4,20 +4,19 @@
 
 namespace brisko {
 
-using platform::Fs;
 using platform::kNoFolder;
 
-FolderChain::FolderChain(platform::FolderHandle root, std::size_t openLimit)
-    : root_(root), openLimit_(openLimit < 2 ? 2 : openLimit) {}
+FolderChain::FolderChain(platform::FolderWalk& walk, platform::FolderHandle root, std::size_t openLimit)
+    : walk_(walk), root_(root), openLimit_(openLimit < 2 ? 2 : openLimit) {}
 
 FolderChain::~FolderChain() {
   for (Level& level : levels_)
-    if (level.handle != kNoFolder) Fs().CloseFolder(level.handle);
+    if (level.handle != kNoFolder) walk_.CloseFolder(level.handle);
 }
 
 bool FolderChain::Push(const char* name) {
   if (broken_) return false;
-  platform::FolderHandle child = Fs().OpenSubfolder(Top(), name);
+  platform::FolderHandle child = walk_.OpenSubfolder(Top(), name);
   if (child == kNoFolder) return false;
   levels_.push_back({child, std::nullopt});
   if (++openCount_ > openLimit_) CloseShallowest();
@@ -26,8 +25,8 @@ bool FolderChain::Push(const char* name) {
 
 void FolderChain::CloseShallowest() {
   Level& level = levels_[firstOpen_++];
-  level.identity = Fs().Identity(level.handle);
-  Fs().CloseFolder(level.handle);
+  level.identity = walk_.Identity(level.handle);
+  walk_.CloseFolder(level.handle);
   level.handle = kNoFolder;
   --openCount_;
 }
@@ -42,7 +41,7 @@ bool FolderChain::Pop() {
     broken_ = true;
     ok = false;
   }
-  Fs().CloseFolder(top.handle);
+  walk_.CloseFolder(top.handle);
   --openCount_;
   return ok;
 }
@@ -60,12 +59,12 @@ bool FolderChain::Reopen(platform::FolderHandle child) {
   const std::size_t firstKept = count - keep;
   std::vector<platform::FolderHandle> kept;  // levels_[count - 1], levels_[count - 2], ...
   auto closeKept = [&] {
-    for (platform::FolderHandle handle : kept) Fs().CloseFolder(handle);
+    for (platform::FolderHandle handle : kept) walk_.CloseFolder(handle);
   };
   platform::FolderHandle below = child;
   for (std::size_t i = count; i-- > firstKept;) {
-    platform::FolderHandle up = Fs().OpenParent(below);
-    std::optional<platform::FileIdentity> identity = up == kNoFolder ? std::nullopt : Fs().Identity(up);
+    platform::FolderHandle up = walk_.OpenParent(below);
+    std::optional<platform::FileIdentity> identity = up == kNoFolder ? std::nullopt : walk_.Identity(up);
     if (up != kNoFolder) kept.push_back(up);
     if (!identity || !levels_[i].identity || *identity != *levels_[i].identity) {
       closeKept();
@@ -73,9 +72,9 @@ bool FolderChain::Reopen(platform::FolderHandle child) {
     }
     below = up;
   }
-  platform::FolderGuard top(Fs().OpenAncestor(below, firstKept + 1));
-  std::optional<platform::FileIdentity> identity = top.IsOpen() ? Fs().Identity(top.Get()) : std::nullopt;
-  std::optional<platform::FileIdentity> root = Fs().Identity(root_);
+  platform::FolderGuard top(walk_.OpenAncestor(below, firstKept + 1), walk_);
+  std::optional<platform::FileIdentity> identity = top.IsOpen() ? walk_.Identity(top.Get()) : std::nullopt;
+  std::optional<platform::FileIdentity> root = walk_.Identity(root_);
   if (!identity || !root || *identity != *root) {
     closeKept();
     return false;

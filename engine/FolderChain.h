@@ -13,20 +13,19 @@
 #include <optional>
 #include <vector>
 
-#include "platform/FileSystem.h"
+#include "platform/FolderWalk.h"
 
 namespace brisko {
 
 class FolderChain {
  public:
-  // `root` stays owned by the caller and open for the chain's life; it is level 0.
-  explicit FolderChain(platform::FolderHandle root, std::size_t openLimit = 64);
+  // `root` stays owned by the caller and open for the chain's life; it is level 0. Every folder
+  // above it is opened, checked and closed through `walk`.
+  FolderChain(platform::FolderWalk& walk, platform::FolderHandle root, std::size_t openLimit = 64);
   ~FolderChain();
   FolderChain(const FolderChain&) = delete;
   FolderChain& operator=(const FolderChain&) = delete;
 
-  // Number of folders above the root (0: the root is the top).
-  std::size_t Depth() const { return levels_.size(); }
   // The top folder, open.
   platform::FolderHandle Top() const { return levels_.empty() ? root_ : levels_.back().handle; }
 
@@ -49,6 +48,7 @@ class FolderChain {
   // when the way up does not lead through the same folders to the root.
   bool Reopen(platform::FolderHandle child);
 
+  platform::FolderWalk& walk_;
   platform::FolderHandle root_;
   std::size_t openLimit_;
   std::size_t openCount_ = 0;

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/FileSystem.h"
+#include "platform/Image.h"
 
 namespace brisko {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/FileSystem.h"
+#include "platform/Image.h"
 
 namespace brisko {
 

@@ -61,12 +61,6 @@ std::vector<std::string_view> Lines(std::string_view bytes) {
   return lines;
 }
 
-std::string JoinLines(const std::vector<std::string_view>& lines) {
-  std::string out;
-  for (std::string_view line : lines) AppendLine(out, line);
-  return out;
-}
-
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);

@@ -38,9 +38,6 @@ std::string_view SkipByteOrderMark(std::string_view bytes);
 // views point into `bytes`.
 std::vector<std::string_view> Lines(std::string_view bytes);
 
-// Every line followed by CR LF.
-std::string JoinLines(const std::vector<std::string_view>& lines);
-
 // `text` without the bytes below 33 (control characters and the space) at either end.
 std::string_view Trim(std::string_view text);
 

@@ -3,12 +3,10 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/FileSystem.h"
+#include "platform/Paths.h"
 
 namespace brisko {
 namespace {
-
-using platform::Fs;
 
 constexpr std::string_view kUnableToOpen = "Unable to open file";
 constexpr std::string_view kUnableToCreate = "Unable to create file";
@@ -36,13 +34,13 @@ bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != 
 [[noreturn]] void FailWithoutPlace() { throw EIniStoreError(kNoSettingsFile); }
 
 // The whole file. A missing file or a folder reads as no bytes unless the file must exist.
-std::string ReadSettings(const std::string& fileName, bool mustExist) {
+std::string ReadSettings(platform::PathFiles& files, const std::string& fileName, bool mustExist) {
   if (fileName.empty()) {
     if (mustExist) FailWithoutPlace();
     return {};
   }
   std::string bytes;
-  switch (Fs().ReadWholeFile(fileName, bytes, kFileLimit)) {
+  switch (files.ReadWholeFile(fileName, bytes, kFileLimit)) {
     case platform::ReadResult::kRead:
       return bytes;
     case platform::ReadResult::kMissing:
@@ -58,9 +56,8 @@ std::string ReadSettings(const std::string& fileName, bool mustExist) {
 
 // Replaces the file with `bytes` in one step, through a temporary file beside it, so that a
 // failure at any point leaves the old file as it was.
-void ReplaceWhole(const std::string& fileName, std::string_view bytes) {
+void ReplaceWhole(platform::PathFiles& fs, const std::string& fileName, std::string_view bytes) {
   if (fileName.empty()) FailWithoutPlace();
-  platform::FileSystem& fs = Fs();
   std::string folder = platform::FolderOfPath(fileName);
   if (!folder.empty() && !fs.CreateFolders(folder)) Fail(kCouldNotCreateDirectory, folder);
   // The rename would replace a file that may not be written; refuse it as writing in place would.
@@ -79,15 +76,15 @@ void ReplaceWhole(const std::string& fileName, std::string_view bytes) {
 
 }  // namespace
 
-TIniStore::TIniStore(std::string fileName) : fileName_(std::move(fileName)) {
-  Parse(ReadSettings(fileName_, /*mustExist=*/false));
+TIniStore::TIniStore(std::string fileName, platform::PathFiles& files) : files_(files), fileName_(std::move(fileName)) {
+  Parse(ReadSettings(files_, fileName_, /*mustExist=*/false));
 }
 
 void TIniStore::Parse(const std::string& bytes) { sections_ = ini::Parse(bytes); }
 
 void TIniStore::Rewrite(const ini::Sections& sections) {
   std::string bytes = ini::Format(sections);
-  ReplaceWhole(fileName_, bytes);
+  ReplaceWhole(files_, fileName_, bytes);
   // Hold what the file now holds: a name that the text cannot carry reads back as the file says.
   Parse(bytes);
 }
@@ -135,13 +132,13 @@ void TIniStore::DeleteValue(const std::string& section, const std::string& key) 
   Rewrite(changed);
 }
 
-void ClearSectionHeader(const std::string& fileName, const std::string& name) {
-  std::string bytes = ReadSettings(fileName, /*mustExist=*/true);
-  ReplaceWhole(fileName, ini::ClearHeaderLines(bytes, name));
+void ClearSectionHeader(const std::string& fileName, const std::string& name, platform::PathFiles& files) {
+  std::string bytes = ReadSettings(files, fileName, /*mustExist=*/true);
+  ReplaceWhole(files, fileName, ini::ClearHeaderLines(bytes, name));
 }
 
-void RemoveEntry(const std::string& fileName, const std::string& name) {
-  std::string bytes = ReadSettings(fileName, /*mustExist=*/true);
+void RemoveEntry(const std::string& fileName, const std::string& name, platform::PathFiles& files) {
+  std::string bytes = ReadSettings(files, fileName, /*mustExist=*/true);
   ini::Sections sections = ini::Parse(bytes);
   std::size_t entry = ini::FindEntry(sections, name);
   if (entry == sections.size()) return;
@@ -150,10 +147,10 @@ void RemoveEntry(const std::string& fileName, const std::string& name) {
   if (!sections[entry].keys.empty()) {
     sections[entry].keys.clear();
     bytes = ini::Format(sections);
-    ReplaceWhole(fileName, bytes);
+    ReplaceWhole(files, fileName, bytes);
     sections = ini::Parse(bytes);
   }
-  ReplaceWhole(fileName, ini::BlankLine(bytes, sections[entry].line));
+  ReplaceWhole(files, fileName, ini::BlankLine(bytes, sections[entry].line));
 }
 
 }  // namespace brisko

@@ -19,6 +19,8 @@
 // any failure the temporary file is removed and the old file stays as it was, byte for byte. A
 // file that this process may not write is refused before anything is written, even where the
 // folder would allow the rename.
+//
+// The file is read and written through a PathFiles: the installed one unless one is handed in.
 #pragma once
 
 #include <stdexcept>
@@ -26,6 +28,7 @@
 #include <vector>
 
 #include "IniFormat.h"
+#include "platform/PathFiles.h"
 
 namespace brisko {
 
@@ -36,9 +39,10 @@ class EIniStoreError : public std::runtime_error {
 
 class TIniStore {
  public:
-  // Parses the file at `fileName`. A missing file, or a folder, gives a store without sections.
-  // Throws EIniStoreError "Unable to open file "<path>"" when the file exists but cannot be read.
-  explicit TIniStore(std::string fileName);
+  // Parses the file at `fileName`, read (and later rewritten) through `files`. A missing file, or a
+  // folder, gives a store without sections. Throws EIniStoreError "Unable to open file "<path>""
+  // when the file exists but cannot be read.
+  explicit TIniStore(std::string fileName, platform::PathFiles& files = platform::Paths());
 
   // Replaces `names` with the name of every named section in file order, duplicates included,
   // comment blocks left out.
@@ -58,13 +62,12 @@ class TIniStore {
   // Removes `key` from the first section named `section`; rewrites the file only when it did.
   void DeleteValue(const std::string& section, const std::string& key);
 
-  const std::string& FileName() const { return fileName_; }
-
  private:
   void Parse(const std::string& bytes);
   // Writes the canonical text of `sections` over the file, then holds what it wrote.
   void Rewrite(const ini::Sections& sections);
 
+  platform::PathFiles& files_;
   std::string fileName_;
   ini::Sections sections_;
 };
@@ -73,7 +76,8 @@ class TIniStore {
 // below 33 around it (names compared byte for byte, case included), and writes the file back with
 // CR LF after every line (a byte-order mark in front of them stays). Throws EIniStoreError when
 // the file cannot be read (a missing file included) or written.
-void ClearSectionHeader(const std::string& fileName, const std::string& name);
+void ClearSectionHeader(const std::string& fileName, const std::string& name,
+                        platform::PathFiles& files = platform::Paths());
 
 // Removes the entry `name` as the settings window's Remove does, in two writes: first the keys of
 // the first section that the name finds (matched ignoring the case of ASCII letters; an empty name
@@ -82,6 +86,6 @@ void ClearSectionHeader(const std::string& fileName, const std::string& name);
 // file keeps an empty line where the entry stood. Every other section keeps its name and keys,
 // a second section of the same name included. Does nothing when no section matches. Throws
 // EIniStoreError like the operations above, "Unable to open file" also when the file is missing.
-void RemoveEntry(const std::string& fileName, const std::string& name);
+void RemoveEntry(const std::string& fileName, const std::string& name, platform::PathFiles& files = platform::Paths());
 
 }  // namespace brisko

@@ -1,7 +1,8 @@
-# The portable Windows program: brisko-<version>-win64.zip, holding brisko.exe (stripped), the
-# README and the licence at its top, made by cpack -G ZIP (scripts/windows-package.sh). The settings
-# file is made beside brisko.exe by its first Add, wherever the user unpacks it.
-install(TARGETS brisko RUNTIME DESTINATION .)
+# The portable Windows program: brisko-<version>-win64.zip, holding brisko.exe and the console
+# program brisko-cli.exe (both stripped), the README and the licence at its top, made by cpack -G ZIP
+# (scripts/windows-package.sh). The settings file is made beside brisko.exe by its first Add,
+# wherever the user unpacks it, and brisko-cli.exe reads it there.
+install(TARGETS brisko brisko-cli RUNTIME DESTINATION .)
 install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION .)
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)

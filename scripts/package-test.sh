@@ -8,8 +8,11 @@
 #     installed file is checked;
 #  2. builds the package with cpack (build-package/brisko_<version>_<arch>.deb) and checks that
 #     its dependencies were read from the binary;
-#  3. installs the package with apt-get and starts the installed /usr/bin/brisko twice, as an
-#     ordinary user (as root: the user brisko-test) with a home of its own:
+#  3. installs the package with apt-get; checks that the systemd units of the console program pass
+#     systemd-analyze verify and are not enabled; runs the installed /usr/bin/brisko-cli as an
+#     ordinary user (--version, and list, which must read ~/.config/brisko/brisko.ini); and starts
+#     the installed /usr/bin/brisko twice, as an ordinary user (as root: the user brisko-test) with
+#     a home of its own:
 #       a) on the offscreen platform, with a settings file in ~/.config/brisko/: the program must
 #          read it (which its main window does when it is first shown), end with exit code 0 on
 #          SIGTERM, and leave the file as it was;
@@ -27,6 +30,7 @@ build=build-package
 stage="$root/$build/stage"
 app_id=io.github.brisko.Brisko
 program=/usr/bin/brisko
+console=/usr/bin/brisko-cli
 
 say() { echo "package-test.sh: $*"; }
 fail() {
@@ -66,9 +70,14 @@ rm -rf "$stage" "$build"/brisko_*.deb
 DESTDIR="$stage" cmake --install "$build" >/dev/null
 
 share="$stage/usr/share"
-for file in "$stage$program" "$share/applications/$app_id.desktop" "$share/metainfo/$app_id.metainfo.xml" \
+units="/usr/lib/systemd/system/brisko-clean.service /usr/lib/systemd/system/brisko-clean.timer"
+user_units="/usr/lib/systemd/user/brisko-clean.service /usr/lib/systemd/user/brisko-clean.timer"
+for file in "$stage$program" "$stage$console" "$share/applications/$app_id.desktop" "$share/metainfo/$app_id.metainfo.xml" \
   "$share/icons/hicolor/scalable/apps/$app_id.svg" "$share/doc/brisko/copyright"; do
   [ -f "$file" ] || fail "not installed: ${file#"$stage"}"
+done
+for unit in $units $user_units; do
+  [ -f "$stage$unit" ] || fail "not installed: $unit"
 done
 for size in 16 32 48 128; do
   icon="$share/icons/hicolor/${size}x${size}/apps/$app_id.png"
@@ -90,7 +99,10 @@ for library in libqt6widgets6 libpng16-16; do
     *) fail "the package's dependencies were not read from the binary (no $library): '$depends'" ;;
   esac
 done
-dpkg-deb -c "$deb" | grep -q "\./usr/share/applications/$app_id\.desktop$" || fail "the package lacks the desktop entry"
+contents=$(dpkg-deb -c "$deb")
+for file in "/usr/share/applications/$app_id.desktop" "$console" $units $user_units; do
+  printf '%s\n' "$contents" | grep -q " \.$file\$" || fail "the package lacks $file"
+done
 say "built $(basename "$deb") (Depends: $depends)"
 
 # --- 3. Install and start ----------------------------------------------------------------------
@@ -98,6 +110,21 @@ installed_here=true
 $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
 [ -x "$program" ] || fail "$program is not there after installing"
 [ ! -e "$program.ini" ] || fail "$program.ini exists before the program ran; remove it and run again"
+
+# The timers' units are valid, for the system's manager and a user's, and not enabled. Any word
+# from systemd-analyze (an unknown key, say, which it only warns about) fails.
+mkdir -m 700 "$scratch/analyze-runtime"
+# shellcheck disable=SC2086
+verified=$(systemd-analyze verify $units 2>&1) || fail "systemd-analyze verify: $verified"
+[ -z "$verified" ] || fail "systemd-analyze verify: $verified"
+# shellcheck disable=SC2086
+verified=$(XDG_RUNTIME_DIR="$scratch/analyze-runtime" systemd-analyze --user verify $user_units 2>&1) ||
+  fail "systemd-analyze --user verify: $verified"
+[ -z "$verified" ] || fail "systemd-analyze --user verify: $verified"
+for wants in /etc/systemd/system/timers.target.wants /etc/systemd/user/timers.target.wants; do
+  [ ! -e "$wants/brisko-clean.timer" ] || fail "installing enabled $wants/brisko-clean.timer"
+done
+say "the console program's systemd units pass systemd-analyze verify and are not enabled"
 
 # The program runs as an ordinary user, as on a desktop, with only the environment given here.
 if [ "$(id -u)" -eq 0 ]; then
@@ -145,6 +172,17 @@ mkdir -p "$(dirname "$ini")"
 printf '[Logs]\r\nPath=/nowhere\r\n' >"$ini"
 cp -p "$ini" "$scratch/ini-before"
 [ -z "$as_user" ] || chown -R "$user:$(id -g "$user")" "$home/.config"
+
+# The console program: its version, and the same settings file as the window program beside it.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+said=$($as_user env -i HOME="$home" PATH=/usr/bin:/bin "$console" --version) || fail "$console --version failed"
+[ "$said" = "brisko-cli $version" ] || fail "$console --version says '$said', not 'brisko-cli $version'"
+listed=$($as_user env -i HOME="$home" PATH=/usr/bin:/bin "$console" list --json) || fail "$console list failed"
+case "$listed" in
+  *'"settings_file":"'"$ini"'"'*'{"name":"Logs","builtin":false,"folder":"/nowhere"'*) ;;
+  *) fail "$console list did not read $ini: $listed" ;;
+esac
+say "brisko-cli: $said, reads ~/.config/brisko/brisko.ini"
 inotifywait -m -e close_nowrite --format %e "$ini" >"$scratch/reads" 2>"$scratch/watch.log" &
 watch_pid=$!
 wait_for "$watch_pid" grep -q "Watches established" "$scratch/watch.log" || fail "inotifywait did not start"

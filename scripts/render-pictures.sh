@@ -1,11 +1,12 @@
 #!/bin/sh
-# Renders the program's pictures in ui/pictures from their SVG sources and packs the program icon:
+# Renders the program's pictures in ui/pictures from their SVG sources and packs the program icon
+# into engine/resources (the engine draws it, and the Windows program's resources take it from there):
 #
 #   scripts/render-pictures.sh
 #
-# Writes, next to the sources:
+# Writes, next to the sources (the icon in engine/resources):
 #   brisko-16.png (from brisko-16.svg), brisko-32.png, brisko-48.png, brisko-128.png (from brisko.svg),
-#   brisko.ico (those four, directory order 128, 48, 32, 16),
+#   engine/resources/brisko.ico (those four, directory order 128, 48, 32, 16),
 #   analyze.png clean.png about.png settings.png unchecked.png checked.png add.png remove.png (16 x 16),
 #   and the same eight at 32 x 32 as <name>-32.png, for the Windows program on high-DPI displays.
 # The results are committed, so building never needs this script. Running it twice gives the same
@@ -35,5 +36,5 @@ for size in 32 48 128; do
   render brisko.svg "$size" "brisko-$size.png"
 done
 
-python3 "$root/scripts/pack-ico.py" "$pictures/brisko.ico" \
+python3 "$root/scripts/pack-ico.py" "$root/engine/resources/brisko.ico" \
   "$pictures/brisko-128.png" "$pictures/brisko-48.png" "$pictures/brisko-32.png" "$pictures/brisko-16.png"

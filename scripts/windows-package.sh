@@ -3,9 +3,10 @@
 #
 #   scripts/windows-package.sh [build folder]        default: build-windows-release
 #
-# Writes <build folder>/brisko-<version>-win64.zip: brisko.exe (linked statically against the C
-# and C++ runtimes, stripped), README.md and LICENSE. Checks that the program needs no DLL but the
-# system's own. A build folder that exists already (the one scripts/windows-test.sh made, say) is
+# Writes <build folder>/brisko-<version>-win64.zip: brisko.exe and the console program
+# brisko-cli.exe (linked statically against the C and C++ runtimes, stripped), README.md and
+# LICENSE. Checks that the programs need no DLL but the system's own, and that brisko-cli.exe is a
+# console program and brisko.exe a windowed one. A build folder that exists already (the one scripts/windows-test.sh made, say) is
 # built as it is configured; a new one is configured without the tests.
 set -eu
 cd "$(dirname "$0")/.."
@@ -18,24 +19,36 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   . scripts/mingw-deps.sh
   mingw_configure "$build" -DCMAKE_BUILD_TYPE=Release -DBRISKO_BUILD_TESTS=OFF
 fi
-cmake --build "$build" -j2 --target brisko
+cmake --build "$build" -j2 --target brisko brisko-cli
 (cd "$build" && cpack -G ZIP >/dev/null)
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 zip=$build/brisko-$version-win64.zip
 [ -f "$zip" ] || { echo "windows-package.sh: cpack made no $zip" >&2; exit 1; }
 
-# The zip holds exactly the three files, and the program only the system's DLLs.
+# The zip holds exactly the four files, and the programs only the system's DLLs.
 listing=$(python3 -c 'import sys, zipfile; print(" ".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip")
-if [ "$listing" != "LICENSE README.md brisko.exe" ]; then
+if [ "$listing" != "LICENSE README.md brisko-cli.exe brisko.exe" ]; then
   echo "windows-package.sh: the zip holds $listing" >&2
   exit 1
 fi
 system_dlls="advapi32.dll comctl32.dll gdi32.dll kernel32.dll msimg32.dll msvcrt.dll ole32.dll shell32.dll user32.dll"
-for dll in $(x86_64-w64-mingw32-objdump -p "$build/app/brisko.exe" | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z'); do
-  case " $system_dlls " in
-    *" $dll "*) ;;
-    *) echo "windows-package.sh: brisko.exe needs $dll, which Windows does not bring" >&2; exit 1 ;;
-  esac
+for program in brisko brisko-cli; do
+  for dll in $(x86_64-w64-mingw32-objdump -p "$build/app/$program.exe" | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z'); do
+    case " $system_dlls " in
+      *" $dll "*) ;;
+      *) echo "windows-package.sh: $program.exe needs $dll, which Windows does not bring" >&2; exit 1 ;;
+    esac
+  done
+done
+# A console program opens a console when started from Explorer and writes to the one it was started
+# from; a windowed one does neither.
+for kind in "brisko Windows GUI" "brisko-cli Windows CUI"; do
+  program=${kind%% *}
+  subsystem=${kind#* }
+  x86_64-w64-mingw32-objdump -p "$build/app/$program.exe" | grep -q "^Subsystem.*($subsystem)" || {
+    echo "windows-package.sh: $program.exe is not a $subsystem program" >&2
+    exit 1
+  }
 done
 echo "windows-package.sh: $zip ($(wc -c <"$zip") bytes)"

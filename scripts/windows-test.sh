@@ -1,9 +1,10 @@
 #!/bin/sh
 # Proves the Windows program without Windows: cross-builds it with mingw-w64 (the engine, the
-# shared window layer, the Win32 windows and brisko.exe, their tests, and a probe that carries the
-# program's resources), then runs under Wine, in a fresh Wine prefix that is thrown away
-# afterwards, the engine tests, the shared window layer's tests, the fuzz targets' replays, the
-# resource test and, on a virtual X display, the window tests at 96 and at 144 dots per inch.
+# shared window layer, the Win32 windows and brisko.exe, the console program brisko-cli.exe, their
+# tests, and a probe that carries the program's resources), then runs under Wine, in a fresh Wine
+# prefix that is thrown away afterwards, the engine tests, the shared window layer's tests, the
+# console program's tests, the fuzz targets' replays, the resource test and, on a virtual X
+# display, the window tests at 96 and at 144 dots per inch.
 # Fails when any test fails. Works as root on a fresh Debian 12 machine.
 #
 #   scripts/windows-test.sh [build folder]        default: build-windows
@@ -49,6 +50,7 @@ run() {
 }
 run "$build/tests/engine/brisko_engine_tests.exe"
 run "$build/tests/ui/brisko_ui_core_tests.exe"
+run "$build/tests/cli/brisko_cli_tests.exe"
 run "$build/tests/engine/ini_fuzzer_replay.exe" fuzz/corpus/ini fuzz/regressions/ini_fuzzer
 run "$build/tests/engine/icon_fuzzer_replay.exe" fuzz/corpus/icon fuzz/regressions/icon_fuzzer
 run "$build/tests/windows/resource_probe.exe"

@@ -4,9 +4,9 @@
 #include <exception>
 #include <utility>
 
-#include "BuiltinLocations.h"
 #include "DetailsFormLogic.h"
 #include "ErrorGuard.h"
+#include "Locations.h"
 
 namespace brisko::ui {
 namespace {
@@ -278,8 +278,7 @@ void TMainFormLogic::LoadJunkItems() {
   // The locations are about to be freed: no details window may read them any longer.
   TellDetails(&TDetailsFormLogic::ListRebuilt);
   try {
-    Cleaner->LoadCustomPaths(IniFileName());
-    AppendBuiltinJunkItems(*Cleaner);
+    LoadJunkLocations(*Cleaner, IniFileName());
   } catch (...) {
     // The old locations are gone already; show what the scanner holds, so that no line stands
     // for a location that no longer exists.

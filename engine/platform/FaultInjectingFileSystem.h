@@ -1,5 +1,5 @@
-// A FileSystem that does what the native one does, except that chosen calls fail, as a
-// full disk, a lost device or a refused rename would make them fail.
+// Files by path (PathFiles) as the installed ones, except that chosen calls fail, as a full disk, a
+// lost device or a refused rename would make them fail.
 //
 //   FaultInjectingFileSystem faulty;
 //   faulty.FailOn(FsCall::kReplaceFile);
@@ -30,9 +30,9 @@ enum class FsCall {
   kRemoveFile,
 };
 
-class FaultInjectingFileSystem : public ForwardingFileSystem {
+class FaultInjectingFileSystem : public ForwardingPathFiles {
  public:
-  using ForwardingFileSystem::ForwardingFileSystem;
+  using ForwardingPathFiles::ForwardingPathFiles;
 
   void FailOn(FsCall call) { failing_.insert(call); }
   void Heal() { failing_.clear(); }
@@ -41,32 +41,36 @@ class FaultInjectingFileSystem : public ForwardingFileSystem {
 
   ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::size_t limit) override {
     if (Fails(FsCall::kReadWholeFile)) return ReadResult::kFailed;
-    return inner_.ReadWholeFile(path, bytes, limit);
+    return ForwardingPathFiles::ReadWholeFile(path, bytes, limit);
   }
   bool CreateFolders(const std::string& path) override {
-    return !Fails(FsCall::kCreateFolders) && inner_.CreateFolders(path);
+    return !Fails(FsCall::kCreateFolders) && ForwardingPathFiles::CreateFolders(path);
   }
-  bool CanWriteFile(const std::string& path) override { return !Fails(FsCall::kCanWriteFile) && inner_.CanWriteFile(path); }
+  bool CanWriteFile(const std::string& path) override {
+    return !Fails(FsCall::kCanWriteFile) && ForwardingPathFiles::CanWriteFile(path);
+  }
   FileHandle CreateTempFileBeside(const std::string& target, std::string& tempPath) override {
     if (Fails(FsCall::kCreateTempFileBeside)) return kNoFile;
-    FileHandle file = inner_.CreateTempFileBeside(target, tempPath);
+    FileHandle file = ForwardingPathFiles::CreateTempFileBeside(target, tempPath);
     if (file != kNoFile) tempFiles_.push_back(tempPath);
     return file;
   }
   bool WriteFile(FileHandle file, std::string_view bytes) override {
-    if (!Fails(FsCall::kWriteFile)) return inner_.WriteFile(file, bytes);
-    inner_.WriteFile(file, bytes.substr(0, bytes.size() / 2));
+    if (!Fails(FsCall::kWriteFile)) return ForwardingPathFiles::WriteFile(file, bytes);
+    ForwardingPathFiles::WriteFile(file, bytes.substr(0, bytes.size() / 2));
     return false;
   }
-  bool SyncFile(FileHandle file) override { return !Fails(FsCall::kSyncFile) && inner_.SyncFile(file); }
+  bool SyncFile(FileHandle file) override { return !Fails(FsCall::kSyncFile) && ForwardingPathFiles::SyncFile(file); }
   bool CloseFile(FileHandle file) override {
-    bool closed = inner_.CloseFile(file);
+    bool closed = ForwardingPathFiles::CloseFile(file);
     return !Fails(FsCall::kCloseFile) && closed;
   }
   bool ReplaceFile(const std::string& from, const std::string& to) override {
-    return !Fails(FsCall::kReplaceFile) && inner_.ReplaceFile(from, to);
+    return !Fails(FsCall::kReplaceFile) && ForwardingPathFiles::ReplaceFile(from, to);
   }
-  bool RemoveFile(const std::string& path) override { return !Fails(FsCall::kRemoveFile) && inner_.RemoveFile(path); }
+  bool RemoveFile(const std::string& path) override {
+    return !Fails(FsCall::kRemoveFile) && ForwardingPathFiles::RemoveFile(path);
+  }
 
  private:
   bool Fails(FsCall call) const { return failing_.count(call) != 0; }

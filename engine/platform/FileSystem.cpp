@@ -7,55 +7,76 @@
 #endif
 
 namespace brisko::platform {
-
-bool IsPathDelimiter(char c) {
-#ifdef _WIN32
-  return c == '\\' || c == '/';
-#else
-  return c == '/';
-#endif
-}
-
-std::string FolderOfPath(const std::string& path) {
-  std::size_t end = path.size();
-  while (end > 0 && !IsPathDelimiter(path[end - 1])) --end;
-  if (end == 0) return {};
-  std::size_t delimiter = end - 1;
-  bool root = delimiter == 0 || path[delimiter - 1] == ':';
-  return path.substr(0, root ? delimiter + 1 : delimiter);
-}
-
-bool IsAbsolutePath(std::string_view path) {
-#ifdef _WIN32
-  auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-  if (path.size() >= 3 && letter(path[0]) && path[1] == ':' && IsPathDelimiter(path[2])) return true;
-  // "\\server\share", "\\?\..." and "\\.\...": two delimiters and then a name.
-  return path.size() >= 3 && IsPathDelimiter(path[0]) && IsPathDelimiter(path[1]) && !IsPathDelimiter(path[2]);
-#else
-  return !path.empty() && path[0] == '/';
-#endif
-}
-
-void EntryList::Add(std::string_view name, std::uint8_t flags) {
-  slots_.push_back({names_.size(), static_cast<std::uint32_t>(name.size()), flags});
-  names_.append(name);
-  names_.push_back('\0');
-}
-
-FolderHandle FileSystem::OpenAncestor(FolderHandle folder, std::size_t levels) {
-  if (levels == 0) return kNoFolder;
-  FolderHandle at = OpenParent(folder);
-  for (std::size_t i = 1; i < levels && at != kNoFolder; ++i) {
-    FolderHandle up = OpenParent(at);
-    CloseFolder(at);
-    at = up;
-  }
-  return at;
-}
-
 namespace {
-FileSystem* installed = nullptr;
+
+FolderWalk* installedWalk = nullptr;
+PathFiles* installedFiles = nullptr;
+SystemFacts* installedFacts = nullptr;
+IconFiles* installedIcons = nullptr;
+
+template <typename Part>
+Part* Replace(Part*& installed, Part* part) {
+  Part* previous = installed ? installed : static_cast<Part*>(&NativeFileSystem());
+  installed = part;
+  return previous;
 }
+
+// Fs(): every call goes to the part installed at the time of the call.
+class InstalledFileSystem final : public FileSystem {
+ public:
+  FolderHandle OpenFolder(const std::string& path) override { return Walk().OpenFolder(path); }
+  FolderHandle OpenTrustedFolder(const std::string& path, std::string& changeable) override {
+    return Walk().OpenTrustedFolder(path, changeable);
+  }
+  FolderHandle OpenSubfolder(FolderHandle parent, const char* name) override {
+    return Walk().OpenSubfolder(parent, name);
+  }
+  FolderHandle OpenParent(FolderHandle folder) override { return Walk().OpenParent(folder); }
+  FolderHandle OpenAncestor(FolderHandle folder, std::size_t levels) override {
+    return Walk().OpenAncestor(folder, levels);
+  }
+  void CloseFolder(FolderHandle folder) override { Walk().CloseFolder(folder); }
+  bool ListFolder(FolderHandle folder, EntryList& out) override { return Walk().ListFolder(folder, out); }
+  std::optional<MeasuredFile> MeasureReadableFile(FolderHandle parent, const char* name) override {
+    return Walk().MeasureReadableFile(parent, name);
+  }
+  std::optional<FileIdentity> Identity(FolderHandle folder) override { return Walk().Identity(folder); }
+  bool IsRootFolder(FolderHandle folder) override { return Walk().IsRootFolder(folder); }
+  std::optional<EntryFacts> Facts(FolderHandle parent, const char* name) override { return Walk().Facts(parent, name); }
+  bool DeleteEntry(FolderHandle parent, const char* name) override { return Walk().DeleteEntry(parent, name); }
+  bool RemoveEmptyFolder(FolderHandle parent, const char* name) override {
+    return Walk().RemoveEmptyFolder(parent, name);
+  }
+
+  bool IsExistingFile(const std::string& path) override { return Paths().IsExistingFile(path); }
+  bool IsExistingFolder(const std::string& path) override { return Paths().IsExistingFolder(path); }
+  ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::size_t limit) override {
+    return Paths().ReadWholeFile(path, bytes, limit);
+  }
+  bool CreateFolders(const std::string& path) override { return Paths().CreateFolders(path); }
+  bool CanWriteFile(const std::string& path) override { return Paths().CanWriteFile(path); }
+  bool CanWriteFolder(const std::string& path) override { return Paths().CanWriteFolder(path); }
+  FileHandle CreateTempFileBeside(const std::string& target, std::string& tempPath) override {
+    return Paths().CreateTempFileBeside(target, tempPath);
+  }
+  bool WriteFile(FileHandle file, std::string_view bytes) override { return Paths().WriteFile(file, bytes); }
+  bool SyncFile(FileHandle file) override { return Paths().SyncFile(file); }
+  bool CloseFile(FileHandle file) override { return Paths().CloseFile(file); }
+  bool ReplaceFile(const std::string& from, const std::string& to) override { return Paths().ReplaceFile(from, to); }
+  bool RemoveFile(const std::string& path) override { return Paths().RemoveFile(path); }
+
+  bool IsElevated() override { return System().IsElevated(); }
+  std::optional<std::vector<FileIdentity>> FilesInUse() override { return System().FilesInUse(); }
+  bool IsProgramRunning(const std::vector<std::string>& names) override { return System().IsProgramRunning(names); }
+  std::string GetKnownFolder(KnownFolder which) override { return System().GetKnownFolder(which); }
+  std::int64_t CurrentTime() override { return System().CurrentTime(); }
+  std::string GetEnv(std::string_view name) override { return System().GetEnv(name); }
+  std::string ExecutablePath() override { return System().ExecutablePath(); }
+
+  bool ExtractFirstIcon(const std::string& path, Image& out) override { return Icons().ExtractFirstIcon(path, out); }
+};
+
+}  // namespace
 
 FileSystem& NativeFileSystem() {
 #ifdef _WIN32
@@ -66,12 +87,19 @@ FileSystem& NativeFileSystem() {
   return native;
 }
 
-FileSystem& Fs() { return installed ? *installed : NativeFileSystem(); }
-
-FileSystem* Install(FileSystem* fs) {
-  FileSystem* previous = installed ? installed : &NativeFileSystem();
-  installed = fs;
-  return previous;
+FileSystem& Fs() {
+  static InstalledFileSystem installed;
+  return installed;
 }
+
+FolderWalk& Walk() { return installedWalk ? *installedWalk : NativeFileSystem(); }
+PathFiles& Paths() { return installedFiles ? *installedFiles : NativeFileSystem(); }
+SystemFacts& System() { return installedFacts ? *installedFacts : NativeFileSystem(); }
+IconFiles& Icons() { return installedIcons ? *installedIcons : NativeFileSystem(); }
+
+FolderWalk* Install(FolderWalk* walk) { return Replace(installedWalk, walk); }
+PathFiles* Install(PathFiles* files) { return Replace(installedFiles, files); }
+SystemFacts* Install(SystemFacts* facts) { return Replace(installedFacts, facts); }
+IconFiles* Install(IconFiles* icons) { return Replace(installedIcons, icons); }
 
 }  // namespace brisko::platform

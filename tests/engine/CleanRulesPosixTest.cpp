@@ -40,7 +40,7 @@ TEST(CleanRules, OnlyRegularFilesGo) {
   Recorded r(dir.Path());
   r.item.Rules.RegularFilesOnly = true;
   r.item.Analyze();
-  EXPECT_EQ(r.item.Files().ToVector(), std::vector<std::string>{dir / "regular"});
+  EXPECT_EQ(test::ToVector(r.item.Files()), std::vector<std::string>{dir / "regular"});
   r.item.Clean();
   close(sock);
   EXPECT_FALSE(Exists(dir / "regular"));
@@ -61,7 +61,7 @@ TEST(CleanRules, FilesHeldOpenOrMappedByAProcessStay) {
   Recorded r(dir.Path());
   r.item.Rules.NotInUse = true;
   r.item.Analyze();
-  EXPECT_EQ(test::Sorted(r.item.Files().ToVector()), test::Sorted({dir / "closed", dir / "opened-later"}));
+  EXPECT_EQ(test::Sorted(test::ToVector(r.item.Files())), test::Sorted({dir / "closed", dir / "opened-later"}));
   int later = ::open((dir / "opened-later").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(later, 0);
   r.item.Clean();

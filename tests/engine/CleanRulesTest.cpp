@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "BriskoUtils.h"
-#include "NamePattern.h"
 #include "RuleTestSupport.h"
 #include "TestSupport.h"
 
@@ -27,53 +26,6 @@ std::vector<std::string> Keys(const std::map<std::string, std::string>& snapshot
   std::vector<std::string> keys;
   for (const auto& [key, value] : snapshot) keys.push_back(key);
   return keys;
-}
-
-TEST(NamePattern, MatchesAsTheShellDoes) {
-  static const struct {
-    const char* pattern;
-    const char* name;
-    bool matches;
-    bool matchesIgnoringCase;
-  } cases[] = {
-      {"*", "", true, true},
-      {"*", ".hidden", true, true},
-      {"", "", true, true},
-      {"", "a", false, false},
-      {"a", "A", false, true},
-      {"?", "", false, false},
-      {"?", "x", true, true},
-      {"??", "x", false, false},
-      {"*.png", "a.png", true, true},
-      {"*.png", "a.png.part", false, false},
-      {"*.png", "a.PNG", false, true},
-      {"a*b*c", "a-b-b-c", true, true},
-      {"a*b*c", "a-c-b", false, false},
-      {"*-unix", ".X11-unix", true, true},
-      {".*-unix", ".X11-unix", true, true},
-      {".*-unix", "X11-unix", false, false},
-      {".X*-lock", ".X0-lock", true, true},
-      {".X*-lock", ".x0-lock", false, true},
-      {"xauth*", "xauth_Abc", true, true},
-      {"xauth*", "Xauthority", false, true},
-      {"[0-9a-f]", "c", true, true},
-      {"[0-9a-f]", "C", false, true},
-      {"[0-9a-f]", "g", false, false},
-      {"[!0-9]", "a", true, true},
-      {"[!0-9]", "5", false, false},
-      {"[^0-9]", "5", false, false},
-      {"[]]", "]", true, true},
-      {"[a-]", "-", true, true},
-      {"[abc", "[abc", true, true},  // no closing bracket: the text itself
-      {"[abc", "a", false, false},
-      {"Low", "low", false, true},
-      {"*a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false, false},
-  };
-  for (const auto& row : cases) {
-    EXPECT_EQ(MatchesNamePattern(row.pattern, row.name, false), row.matches) << row.pattern << " / " << row.name;
-    EXPECT_EQ(MatchesNamePattern(row.pattern, row.name, true), row.matchesIgnoringCase)
-        << row.pattern << " / " << row.name << " ignoring case";
-  }
 }
 
 TEST(CleanRules, ALocationWithoutRulesHasNone) {
@@ -107,7 +59,7 @@ TEST(CleanRules, SubfoldersAreRemovedKeptOrLeftAlone) {
     r.item.Analyze();
     std::vector<std::string> listed;
     for (const std::string& name : row.listed) listed.push_back(dir / name);
-    EXPECT_EQ(r.item.Files().ToVector(), listed);
+    EXPECT_EQ(test::ToVector(r.item.Files()), listed);
     EXPECT_EQ(r.item.SizeKB(), static_cast<std::int64_t>(listed.size()));
     EXPECT_EQ(r.item.Folders().Empty(), row.subfolders != TSubfolders::kRemove);
     r.item.Clean();
@@ -126,9 +78,9 @@ TEST(CleanRules, NamesToKeepAndTheFilePattern) {
   r.item.Rules.KeepNames = {"keep*", "Low", "kept"};
   r.item.Rules.FilePattern = "*.tmp";
   r.item.Analyze();
-  EXPECT_EQ(Sorted(r.item.Files().ToVector()), Sorted({dir / "a.tmp", dir / "sub/c.tmp", dir / "sub/deeper/e.tmp",
+  EXPECT_EQ(Sorted(test::ToVector(r.item.Files())), Sorted({dir / "a.tmp", dir / "sub/c.tmp", dir / "sub/deeper/e.tmp",
                                                        dir / "gone/g.tmp"}));
-  EXPECT_EQ(Sorted(r.item.Folders().ToVector()), Sorted({dir / "sub", dir / "gone"})) << "a kept folder is not removed";
+  EXPECT_EQ(Sorted(test::ToVector(r.item.Folders())), Sorted({dir / "sub", dir / "gone"})) << "a kept folder is not removed";
   r.item.Clean();
   // Inside a removed folder what the rules keep stays, the removal goes on around it, and the
   // folders that hold it stay.
@@ -149,7 +101,7 @@ TEST(CleanRules, MinimumAgeKeepsWhatWasUsedRecently) {
   Recorded r(dir.Path());
   r.item.Rules.MinimumAgeSeconds = kDay;
   r.item.Analyze();
-  EXPECT_EQ(Sorted(r.item.Files().ToVector()), Sorted({dir / "old", dir / "sub-old/x", dir / "sub-mixed/x"}));
+  EXPECT_EQ(Sorted(test::ToVector(r.item.Files())), Sorted({dir / "old", dir / "sub-old/x", dir / "sub-mixed/x"}));
   EXPECT_EQ(r.item.SizeKB(), 3);
   r.item.Clean();
   EXPECT_EQ(Keys(Snapshot(dir.Path())), (std::vector<std::string>{"fresh", "sub-mixed", "sub-mixed/fresh"}));
@@ -193,8 +145,8 @@ TEST(CleanRules, AnotherUsersFilesAndFoldersAreNeitherListedNorEntered) {
   Recorded r(dir.Path());
   r.item.Rules.OwnerOnly = true;
   r.item.Analyze();
-  EXPECT_EQ(Sorted(r.item.Files().ToVector()), Sorted({dir / "mine", dir / "my-folder/mine"}));
-  EXPECT_EQ(r.item.Folders().ToVector(), std::vector<std::string>{dir / "my-folder"});
+  EXPECT_EQ(Sorted(test::ToVector(r.item.Files())), Sorted({dir / "mine", dir / "my-folder/mine"}));
+  EXPECT_EQ(test::ToVector(r.item.Folders()), std::vector<std::string>{dir / "my-folder"});
   r.item.Clean();
   EXPECT_EQ(Keys(Snapshot(dir.Path())),
             (std::vector<std::string>{"my-folder", "my-folder/their-empty-folder", "my-folder/theirs", "their-folder",
@@ -258,18 +210,18 @@ TEST(CleanRules, ALocationIsLeftAloneWhileItsProgramRuns) {
 }
 
 // Records which entries were deleted, in order, and refuses to delete those named `stuck`.
-struct TDeletionLog final : platform::ForwardingFileSystem {
+struct TDeletionLog final : platform::ForwardingFolderWalk {
   std::vector<std::string> deleted;
   std::set<std::string> stuck;
   bool DeleteEntry(platform::FolderHandle parent, const char* name) override {
     if (stuck.count(name) != 0) return false;
-    bool done = inner_.DeleteEntry(parent, name);
+    bool done = ForwardingFolderWalk::DeleteEntry(parent, name);
     if (done) deleted.push_back(name);
     return done;
   }
   bool RemoveEmptyFolder(platform::FolderHandle parent, const char* name) override {
     if (stuck.count(name) != 0) return false;
-    bool done = inner_.RemoveEmptyFolder(parent, name);
+    bool done = ForwardingFolderWalk::RemoveEmptyFolder(parent, name);
     if (done) deleted.push_back(name);
     return done;
   }
@@ -294,14 +246,14 @@ TEST(CleanRules, DescribedItemsGoBeforeTheirDescriptions) {
   r.item.Rules.DescribedItems = TCleanRules::TDescribedItems{"files", "info", ".trashinfo"};
   r.item.Analyze();
   const std::string items = trash + test::kSep + "files" + test::kSep, info = trash + test::kSep + "info" + test::kSep;
-  std::vector<std::string> files = r.item.Files().ToVector();
+  std::vector<std::string> files = test::ToVector(r.item.Files());
   ASSERT_EQ(files.size(), 7u);
   EXPECT_EQ(Sorted({files.begin(), files.begin() + 3}),
             Sorted({items + "a", items + test::Native("folder/inner/x"), items + "stuck"}));
   EXPECT_EQ(Sorted({files.begin() + 3, files.end()}),
             Sorted({info + "a.trashinfo", info + "folder.trashinfo", info + "stuck.trashinfo", info + "orphan.trashinfo"}))
       << "the descriptions come last";
-  EXPECT_EQ(r.item.Folders().ToVector(), std::vector<std::string>{items + "folder"});
+  EXPECT_EQ(test::ToVector(r.item.Folders()), std::vector<std::string>{items + "folder"});
 
   r.item.Clean();
   EXPECT_EQ(Keys(Snapshot(trash)),
@@ -327,8 +279,8 @@ TEST(CleanRules, AFilteredLocationMayKeepTheFoldersItMatches) {
   r.item.Rules.KeepMatchedFolders = true;
   r.item.Rules.MinimumAgeSeconds = kDay;
   r.item.Analyze();
-  EXPECT_EQ(Sorted(r.item.Files().ToVector()), Sorted({dir / "Temp/old", dir / "Temp/sub/old", dir / "TEMP2/old"}));
-  EXPECT_EQ(r.item.Folders().ToVector(), std::vector<std::string>{dir / "Temp/sub"});
+  EXPECT_EQ(Sorted(test::ToVector(r.item.Files())), Sorted({dir / "Temp/old", dir / "Temp/sub/old", dir / "TEMP2/old"}));
+  EXPECT_EQ(test::ToVector(r.item.Folders()), std::vector<std::string>{dir / "Temp/sub"});
   r.item.Clean();
   EXPECT_EQ(Keys(Snapshot(dir.Path())), (std::vector<std::string>{"System32", "System32/keep", "TEMP2",
                                                                    "Temp", "Temp/fresh", "win.ini"}));

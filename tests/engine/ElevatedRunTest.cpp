@@ -193,7 +193,7 @@ TEST(ElevatedRun, LocationThatBecomesChangeableAfterAnalyzeIsNotCleaned) {
 TEST(ElevatedRun, AnOrdinaryRunKeepsFollowingThePathAsConfigured) {
   REQUIRE_ROOT();
   const test::OtherUser other = test::TestUser();
-  struct NotElevated : platform::ForwardingFileSystem {
+  struct NotElevated : platform::ForwardingSystemFacts {
     bool IsElevated() override { return false; }
   } ordinary;
   platform::ScopedFileSystem scoped(ordinary);
@@ -333,7 +333,7 @@ std::string BindMountInsideTheLocation(const std::string& root, MountMoment mome
   item.SetPath(dir / "loc");
   item.Analyze();
   if (moment == MountMoment::kBeforeAnalyze) {
-    CHECK_IN_CHILD(item.Files().ToVector() == std::vector<std::string>{dir / "loc/own"}, "the mount was searched");
+    CHECK_IN_CHILD(test::ToVector(item.Files()) == std::vector<std::string>{dir / "loc/own"}, "the mount was searched");
   }
   if (moment == MountMoment::kBetweenAnalyzeAndClean) failure = BindMount(dir / "sentinel", target);
   CHECK_IN_CHILD(failure.empty(), failure);

@@ -79,10 +79,10 @@ TEST(HostileTree, FilesThatVanishOrAppearDuringTheRun) {
   WriteFile(dir / "loc/sub/stays", 2048);
   WriteFile(dir / "loc/sub/vanishes", 2048);
   // Right after a folder is listed, one listed file goes and an unlisted one comes.
-  struct Churn : platform::ForwardingFileSystem {
+  struct Churn : platform::ForwardingFolderWalk {
     std::string folder;
     bool ListFolder(platform::FolderHandle handle, platform::EntryList& out) override {
-      bool ok = ForwardingFileSystem::ListFolder(handle, out);
+      bool ok = ForwardingFolderWalk::ListFolder(handle, out);
       bool listedSub = false;
       for (std::size_t i = 0; i < out.Count(); ++i) listedSub |= out.Name(i) == "vanishes";
       if (listedSub && Exists(folder + "/vanishes")) {

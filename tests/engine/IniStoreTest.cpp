@@ -375,42 +375,5 @@ TEST(IniStore, FailedReadIsReported) {
   EXPECT_EQ(ErrorOf([&] { TIniStore store(file.path); }), Message("Unable to open file", file.path));
 }
 
-// --- The settings file's place -----------------------------------------------------------------
-
-TEST(IniFileName, FollowsTheExecutable) {
-  const std::string longFolder = "/" + std::string(3000, 'a') + "/" + std::string(2000, 'b');
-  const std::string longName = "/opt/" + [] {
-    std::string s;
-    for (int i = 0; i < 3000; ++i) s += "\xC3\xA9";  // 3000 characters, 6000 bytes
-    return s;
-  }();
-  static const struct {
-    const char* label;
-    std::string executable;
-    std::string expected;
-  } kCases[] = {
-      {"the last extension is replaced", "/opt/brisko/my.tool", "/opt/brisko/my.ini"},
-      {"only the last one", "/opt/brisko/my.tool.exe", "/opt/brisko/my.tool.ini"},
-      {"no extension: .ini appended", "/opt/brisko/brisko", "/opt/brisko/brisko.ini"},
-      {"a dot in a folder name is no extension", "/opt/my.tools/brisko", "/opt/my.tools/brisko.ini"},
-      {"Windows path", "D:\\Tools\\Cleaner.exe", "D:\\Tools\\Cleaner.ini"},
-      {"a dot in a Windows folder name", "D:\\my.dir\\tool", "D:\\my.dir\\tool.ini"},
-      {"a bare name", "my.tool", "my.ini"},
-  };
-  for (const auto& row : kCases) EXPECT_EQ(IniFileNameFor(row.executable), row.expected) << row.label;
-  EXPECT_EQ(IniFileNameFor(longFolder + "/brisko.bin"), longFolder + "/brisko.ini") << "a long path is kept whole";
-  EXPECT_EQ(IniFileNameFor(longName), longName + ".ini") << "a long name is kept whole";
-}
-
-TEST(IniFileName, IsFixedFromTheRunningProgramAndCleared) {
-  InitializeIniFileName();
-  const std::string name = IniFileName();
-  FinalizeIniFileName();
-  const std::string suffix = test::kSep + "brisko_engine_tests.ini";
-  ASSERT_GE(name.size(), suffix.size());
-  EXPECT_EQ(name.substr(name.size() - suffix.size()), suffix);
-  EXPECT_EQ(IniFileName(), "");
-}
-
 }  // namespace
 }  // namespace brisko

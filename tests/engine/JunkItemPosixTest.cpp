@@ -28,9 +28,9 @@ TEST(JunkItem, HiddenSubfolderIsNotSearchedButIsRemovedWhole) {
   WriteFile(dir / ".visible-hidden-file", 2048);
   Recorded r(dir.Path());
   r.item.Analyze();
-  EXPECT_EQ(r.item.Files().ToVector(), std::vector<std::string>{dir / ".visible-hidden-file"});
+  EXPECT_EQ(test::ToVector(r.item.Files()), std::vector<std::string>{dir / ".visible-hidden-file"});
   EXPECT_EQ(r.item.SizeKB(), 2);
-  EXPECT_EQ(r.item.Folders().ToVector(), std::vector<std::string>{dir / ".cache"});
+  EXPECT_EQ(test::ToVector(r.item.Folders()), std::vector<std::string>{dir / ".cache"});
   r.item.Clean();
   EXPECT_TRUE(Snapshot(dir.Path()).empty());
   EXPECT_TRUE(Exists(dir.Path())) << "the location's folder itself stays";
@@ -51,9 +51,9 @@ TEST(JunkItem, LinkInsideTheLocationIsRemovedAsALink) {
   Recorded r(dir / "loc");
   r.item.Analyze();
   // A link to a folder is never entered; a link to a file is a file.
-  EXPECT_EQ(Sorted(r.item.Files().ToVector()),
+  EXPECT_EQ(Sorted(test::ToVector(r.item.Files())),
             Sorted({dir / "loc/file-link", dir / "loc/dangling", dir / "loc/real/inner"}));
-  EXPECT_EQ(Sorted(r.item.Folders().ToVector()), Sorted({dir / "loc/folder-link", dir / "loc/real"}));
+  EXPECT_EQ(Sorted(test::ToVector(r.item.Folders())), Sorted({dir / "loc/folder-link", dir / "loc/real"}));
   r.item.Clean();
   EXPECT_TRUE(Snapshot(dir / "loc").empty());
   EXPECT_EQ(Snapshot(sentinel.Path()), before);
@@ -103,7 +103,7 @@ TEST(JunkItem, NameThatIsNotUtf8IsMeasuredAndDeleted) {
   WriteFile(dir / ("sub\xc3(/" + name), 1024);
   Recorded r(dir.Path());
   r.item.Analyze();
-  EXPECT_EQ(Sorted(r.item.Files().ToVector()), Sorted({dir / name, dir / ("sub\xc3(/" + name)}));
+  EXPECT_EQ(Sorted(test::ToVector(r.item.Files())), Sorted({dir / name, dir / ("sub\xc3(/" + name)}));
   EXPECT_EQ(r.item.SizeKB(), 4);
   r.item.Clean();
   EXPECT_TRUE(Snapshot(dir.Path()).empty());
@@ -164,7 +164,7 @@ TEST(JunkItemUnprivileged, FileThatCannotBeReadCountsZeroAndStaysListed) {
   ASSERT_EQ(chmod((dir / "secret").c_str(), 0), 0);
   Recorded r(dir.Path());
   r.item.Analyze();
-  EXPECT_EQ(Sorted(r.item.Files().ToVector()), Sorted({dir / "open", dir / "secret"}));
+  EXPECT_EQ(Sorted(test::ToVector(r.item.Files())), Sorted({dir / "open", dir / "secret"}));
   EXPECT_EQ(r.reports.size(), 2u);
   EXPECT_EQ(r.item.SizeKB(), 2);
   for (std::size_t i = 0; i < r.item.Files().Count(); ++i)
@@ -196,7 +196,7 @@ TEST(JunkItemUnprivileged, UnreadableSubfolderYieldsNothingAndTheRestGoesOn) {
   ASSERT_EQ(chmod((dir / "closed").c_str(), 0), 0);
   Recorded r(dir.Path());
   r.item.Analyze();
-  EXPECT_EQ(r.item.Files().ToVector(), std::vector<std::string>{dir / "open/inside"});
+  EXPECT_EQ(test::ToVector(r.item.Files()), std::vector<std::string>{dir / "open/inside"});
   EXPECT_EQ(r.item.SizeKB(), 4);
 }
 

@@ -1,4 +1,4 @@
-// A junk location's Analyze and Clean on any platform. JunkItemPosixTest.cpp and Win32Test.cpp
+// A junk location's Analyze and Clean on any platform. JunkItemPosixTest.cpp and the *Win32Test.cpp
 // hold what needs links, permissions or attributes of one system.
 #include <algorithm>
 #include <filesystem>
@@ -98,7 +98,7 @@ TEST(JunkItem, ListsEveryFileAsAFullPathOwnFilesBeforeSubfolders) {
   WriteFile(dir / "noextension", 1);
   Recorded r(dir.Path());
   r.item.Analyze();
-  std::vector<std::string> files = r.item.Files().ToVector();
+  std::vector<std::string> files = test::ToVector(r.item.Files());
   ASSERT_EQ(files.size(), 5u);
   // The root's own files come first, in whatever order the system lists them; then a/ with its
   // own file before its subfolder's.
@@ -107,7 +107,7 @@ TEST(JunkItem, ListsEveryFileAsAFullPathOwnFilesBeforeSubfolders) {
   EXPECT_EQ(files[3], dir / "a/y");
   EXPECT_EQ(files[4], dir / "a/deep/x");
   EXPECT_EQ(r.reports, files);
-  EXPECT_EQ(r.item.Folders().ToVector(), std::vector<std::string>{dir / "a"});
+  EXPECT_EQ(test::ToVector(r.item.Folders()), std::vector<std::string>{dir / "a"});
 }
 
 TEST(JunkItem, ATrailingDelimiterGivesNoDoubleDelimiter) {
@@ -116,8 +116,8 @@ TEST(JunkItem, ATrailingDelimiterGivesNoDoubleDelimiter) {
   WriteFile(dir / "g", 1);
   Recorded r(dir.Path() + test::kSep);
   r.item.Analyze();
-  EXPECT_EQ(Sorted(r.item.Files().ToVector()), Sorted({dir / "g", dir / "sub/f"}));
-  EXPECT_EQ(r.item.Folders().ToVector(), std::vector<std::string>{dir / "sub"});
+  EXPECT_EQ(Sorted(test::ToVector(r.item.Files())), Sorted({dir / "g", dir / "sub/f"}));
+  EXPECT_EQ(test::ToVector(r.item.Folders()), std::vector<std::string>{dir / "sub"});
 }
 
 TEST(JunkItem, PathWithoutDelimiterDoesNotReachTheFolderBesideIt) {
@@ -126,7 +126,7 @@ TEST(JunkItem, PathWithoutDelimiterDoesNotReachTheFolderBesideIt) {
   WriteFile(dir / "JunkA/keep", 10);
   Recorded r(dir / "Junk");
   r.item.Analyze();
-  EXPECT_EQ(r.item.Folders().ToVector(), std::vector<std::string>{dir / "Junk/A"});
+  EXPECT_EQ(test::ToVector(r.item.Folders()), std::vector<std::string>{dir / "Junk/A"});
   r.item.Clean();
   EXPECT_FALSE(Exists(dir / "Junk/A"));
   EXPECT_TRUE(Exists(dir / "Junk"));
@@ -140,8 +140,8 @@ TEST(JunkItem, FilterMatchesSubfoldersBeginningWithItIgnoringCase) {
   WriteFile(dir / "Tempfile-not-a-folder", 1024);
   Recorded r(dir.Path() + test::kSep, "Temp");
   r.item.Analyze();
-  EXPECT_EQ(Sorted(r.item.Folders().ToVector()), Sorted({dir / "Temp", dir / "TEMP2", dir / "Temporary"}));
-  EXPECT_EQ(Sorted(r.item.Files().ToVector()),
+  EXPECT_EQ(Sorted(test::ToVector(r.item.Folders())), Sorted({dir / "Temp", dir / "TEMP2", dir / "Temporary"}));
+  EXPECT_EQ(Sorted(test::ToVector(r.item.Files())),
             Sorted({dir / "Temp/file", dir / "TEMP2/file", dir / "Temporary/file"}));
   EXPECT_EQ(r.item.SizeKB(), 3);
 
@@ -169,11 +169,11 @@ TEST(JunkItem, AnalyzeTwiceGivesTheSameLists) {
   WriteFile(dir / "s/b", 3000);
   Recorded r(dir.Path());
   r.item.Analyze();
-  auto files = r.item.Files().ToVector();
-  auto folders = r.item.Folders().ToVector();
+  auto files = test::ToVector(r.item.Files());
+  auto folders = test::ToVector(r.item.Folders());
   r.item.Analyze();
-  EXPECT_EQ(r.item.Files().ToVector(), files);
-  EXPECT_EQ(r.item.Folders().ToVector(), folders);
+  EXPECT_EQ(test::ToVector(r.item.Files()), files);
+  EXPECT_EQ(test::ToVector(r.item.Folders()), folders);
   EXPECT_EQ(r.item.SizeKB(), 4);
 }
 
@@ -338,12 +338,12 @@ TEST(JunkItem, CleanDeletesFilesRemovesSubfoldersAndKeepsItsLists) {
   MakeFolder(dir / "empty");
   Recorded r(dir.Path());
   r.item.Analyze();
-  auto files = r.item.Files().ToVector();
+  auto files = test::ToVector(r.item.Files());
   r.reports.clear();
   r.item.Clean();
   EXPECT_TRUE(Snapshot(dir.Path()).empty());
   EXPECT_EQ(r.reports, files) << "every file is reported before it is deleted";
-  EXPECT_EQ(r.item.Files().ToVector(), files) << "the lists describe the state before cleaning";
+  EXPECT_EQ(test::ToVector(r.item.Files()), files) << "the lists describe the state before cleaning";
   EXPECT_EQ(r.item.SizeKB(), 6);
   r.item.Analyze();
   EXPECT_EQ(r.item.SizeKB(), 0);
@@ -404,7 +404,7 @@ TEST(JunkItem, AHandlerThatThrowsDuringCleanEndsItAndPassesOn) {
 TEST(JunkItem, NothingIsRemovedWhenTheFolderIsTheRootOfTheFileSystem) {
   // Analysing the real "/" would walk the whole machine: a file system that calls the test's
   // folder the root shows the refusal instead.
-  struct RootIsHere : platform::ForwardingFileSystem {
+  struct RootIsHere : platform::ForwardingFolderWalk {
     bool IsRootFolder(platform::FolderHandle) override { return true; }
   } fs;
   platform::ScopedFileSystem scoped(fs);

@@ -33,7 +33,7 @@ inline void Touch(const std::string& path, std::int64_t seconds) {
   fs::last_write_time(fs::u8path(path), fs::file_time_type::clock::now() + std::chrono::seconds(seconds));
 }
 
-class TRuleSystem final : public platform::ForwardingFileSystem {
+class TRuleSystem final : public platform::ForwardingFolderWalk, public platform::ForwardingSystemFacts {
  public:
   // Seconds added to the real time: files made by the test are this old to the rules.
   std::int64_t clockShift = 0;
@@ -49,23 +49,23 @@ class TRuleSystem final : public platform::ForwardingFileSystem {
   std::map<platform::KnownFolder, std::string> known;
 
   std::optional<platform::EntryFacts> Facts(platform::FolderHandle parent, const char* name) override {
-    std::optional<platform::EntryFacts> facts = inner_.Facts(parent, name);
+    std::optional<platform::EntryFacts> facts = ForwardingFolderWalk::Facts(parent, name);
     if (facts && facts->kind != platform::EntryKind::kNone) facts->ownedByInvokingUser = !Holds(othersOwn, facts->identity);
     return facts;
   }
   std::optional<std::vector<platform::FileIdentity>> FilesInUse() override {
     if (!inUseKnown) return std::nullopt;
-    return inUse ? inUse : inner_.FilesInUse();
+    return inUse ? inUse : ForwardingSystemFacts::FilesInUse();
   }
   bool IsProgramRunning(const std::vector<std::string>& names) override {
-    if (!running) return inner_.IsProgramRunning(names);
+    if (!running) return ForwardingSystemFacts::IsProgramRunning(names);
     return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return running->count(n) != 0; });
   }
   std::string GetKnownFolder(platform::KnownFolder which) override {
     auto found = known.find(which);
     return found == known.end() ? std::string() : found->second;
   }
-  std::int64_t CurrentTime() override { return inner_.CurrentTime() + clockShift; }
+  std::int64_t CurrentTime() override { return ForwardingSystemFacts::CurrentTime() + clockShift; }
 
  private:
   static bool Holds(const std::vector<platform::FileIdentity>& list, const platform::FileIdentity& id) {

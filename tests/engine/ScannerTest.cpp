@@ -163,10 +163,10 @@ TEST(Scanner, SettingsFileErrorPassesOnAndKeepsTheItemsAppendedBeforeIt) {
   TempDir dir;
   WriteText(dir / "s.ini", "[First]\r\nApplication=/first.exe\r\n\r\n[Second]\r\nApplication=/second.exe\r\n");
   // Reading the second entry's icon fails: the first entry is already in the list.
-  struct FailingSecondIcon : platform::ForwardingFileSystem {
+  struct FailingSecondIcon : platform::ForwardingPathFiles {
     bool IsExistingFile(const std::string& path) override {
       if (path == "/second.exe") throw std::runtime_error("disk gone");
-      return ForwardingFileSystem::IsExistingFile(path);
+      return ForwardingPathFiles::IsExistingFile(path);
     }
   } fs;
   platform::ScopedFileSystem scoped(fs);
@@ -178,7 +178,7 @@ TEST(Scanner, SettingsFileErrorPassesOnAndKeepsTheItemsAppendedBeforeIt) {
 TEST(Scanner, UnreadableSettingsFileRaisesTheStoreMessage) {
   TempDir dir;
   WriteText(dir / "s.ini", "[A]\r\n");
-  struct Unreadable : platform::ForwardingFileSystem {
+  struct Unreadable : platform::ForwardingPathFiles {
     platform::ReadResult ReadWholeFile(const std::string&, std::string&, std::size_t) override {
       return platform::ReadResult::kFailed;
     }
@@ -322,32 +322,6 @@ TEST(Scanner, StopRequestedDuringAnalyzeEndsTheRun) {
   scanner.Analyze();
   EXPECT_EQ(reports, 1);
   EXPECT_FALSE(scanner.Busy());
-}
-
-TEST(IniFileName, ReplacesTheLastExtension) {
-  static const struct {
-    const char* exe;
-    const char* ini;
-  } cases[] = {
-      {"/opt/brisko/brisko", "/opt/brisko/brisko.ini"},
-      {"/opt/brisko/my.tool", "/opt/brisko/my.ini"},
-      {"/opt/brisko/my.tool.exe", "/opt/brisko/my.tool.ini"},
-      {"/opt/v1.2/brisko", "/opt/v1.2/brisko.ini"},
-      {"D:\\Tools\\Cleaner.exe", "D:\\Tools\\Cleaner.ini"},
-      {"D:\\v1.2\\Cleaner", "D:\\v1.2\\Cleaner.ini"},
-      {"C:Cleaner", "C:Cleaner.ini"},
-  };
-  for (const auto& row : cases) EXPECT_EQ(IniFileNameFor(row.exe), row.ini) << row.exe;
-  std::string longPath = "/" + std::string(5000, 'x') + "/brisko.bin";
-  EXPECT_EQ(IniFileNameFor(longPath), longPath.substr(0, longPath.size() - 4) + ".ini");
-}
-
-TEST(IniFileName, FollowsTheRunningExecutable) {
-  InitializeIniFileName();
-  EXPECT_EQ(IniFileName(), IniFileNameFor(platform::Fs().ExecutablePath()));
-  EXPECT_NE(IniFileName().find("brisko_engine_tests.ini"), std::string::npos) << IniFileName();
-  FinalizeIniFileName();
-  EXPECT_EQ(IniFileName(), "");
 }
 
 }  // namespace

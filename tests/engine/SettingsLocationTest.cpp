@@ -24,9 +24,50 @@ using test::ReadText;
 using test::TempDir;
 using test::WriteText;
 
+// --- The settings file's name ------------------------------------------------------------------
+
+TEST(IniFileName, FollowsTheExecutable) {
+  const std::string longFolder = "/" + std::string(3000, 'a') + "/" + std::string(2000, 'b');
+  const std::string longName = "/opt/" + [] {
+    std::string s;
+    for (int i = 0; i < 3000; ++i) s += "\xC3\xA9";  // 3000 characters, 6000 bytes
+    return s;
+  }();
+  static const struct {
+    const char* label;
+    std::string executable;
+    std::string expected;
+  } kCases[] = {
+      {"the last extension is replaced", "/opt/brisko/my.tool", "/opt/brisko/my.ini"},
+      {"only the last one", "/opt/brisko/my.tool.exe", "/opt/brisko/my.tool.ini"},
+      {"no extension: .ini appended", "/opt/brisko/brisko", "/opt/brisko/brisko.ini"},
+      {"a dot in a folder name is no extension", "/opt/my.tools/brisko", "/opt/my.tools/brisko.ini"},
+      {"a version in a folder name", "/opt/v1.2/brisko", "/opt/v1.2/brisko.ini"},
+      {"Windows path", "D:\\Tools\\Cleaner.exe", "D:\\Tools\\Cleaner.ini"},
+      {"a dot in a Windows folder name", "D:\\my.dir\\tool", "D:\\my.dir\\tool.ini"},
+      {"a version in a Windows folder name", "D:\\v1.2\\Cleaner", "D:\\v1.2\\Cleaner.ini"},
+      {"a name after a drive", "C:Cleaner", "C:Cleaner.ini"},
+      {"a bare name", "my.tool", "my.ini"},
+  };
+  for (const auto& row : kCases) EXPECT_EQ(IniFileNameFor(row.executable), row.expected) << row.label;
+  EXPECT_EQ(IniFileNameFor(longFolder + "/brisko.bin"), longFolder + "/brisko.ini") << "a long path is kept whole";
+  EXPECT_EQ(IniFileNameFor(longName), longName + ".ini") << "a long name is kept whole";
+}
+
+TEST(IniFileName, IsFixedFromTheRunningProgramAndCleared) {
+  InitializeIniFileName();
+  const std::string name = IniFileName();
+  FinalizeIniFileName();
+  EXPECT_EQ(name, IniFileNameFor(platform::Fs().ExecutablePath()));
+  const std::string suffix = test::kSep + "brisko_engine_tests.ini";
+  ASSERT_GE(name.size(), suffix.size());
+  EXPECT_EQ(name.substr(name.size() - suffix.size()), suffix);
+  EXPECT_EQ(IniFileName(), "");
+}
+
 // The native file system, except that the executable sits at a chosen path, the environment is a
 // chosen map, and (when `folderWritable` is set) the executable's folder answers as told.
-class PlacedProgram final : public platform::ForwardingFileSystem {
+class PlacedProgram final : public platform::ForwardingSystemFacts, public platform::ForwardingPathFiles {
  public:
   std::string executable;
   std::map<std::string, std::string, std::less<>> environment;
@@ -40,7 +81,7 @@ class PlacedProgram final : public platform::ForwardingFileSystem {
   }
   bool CanWriteFolder(const std::string& path) override {
     foldersAsked.push_back(path);
-    return folderWritable ? *folderWritable : inner_.CanWriteFolder(path);
+    return folderWritable ? *folderWritable : ForwardingPathFiles::CanWriteFolder(path);
   }
 };
 
@@ -253,6 +294,30 @@ TEST(SettingsLocationUnprivileged, AReadOnlyProgramFolderSendsTheFileHome) {
   EXPECT_EQ(SettingsFileOfRunningProgram(), dir / "home/.config/brisko/brisko.ini") << "a read-only folder";
 }
 #endif
+
+TEST(SettingsLocation, AProgramBesideTheWindowProgramReadsItsSettingsFile) {
+  TempDir dir;
+  PlacedProgram fs;
+#ifdef _WIN32
+  fs.executable = dir / "bin/brisko-cli.exe";
+#else
+  fs.executable = dir / "bin/brisko-cli";
+#endif
+  fs.environment = {{"HOME", dir / "home"}};
+  fs.folderWritable = true;
+  ScopedFileSystem use(fs);
+  EXPECT_EQ(SettingsFileOfProgramBeside("brisko"), dir / "bin/brisko.ini");
+  fs.folderWritable = false;
+#ifdef _WIN32
+  EXPECT_EQ(SettingsFileOfProgramBeside("brisko"), dir / "bin/brisko.ini") << "Windows keeps it beside";
+#else
+  EXPECT_EQ(SettingsFileOfProgramBeside("brisko"), dir / "home/.config/brisko/brisko.ini");
+  test::WriteText(dir / "bin/brisko.ini", "");
+  EXPECT_EQ(SettingsFileOfProgramBeside("brisko"), dir / "bin/brisko.ini") << "a file beside it wins";
+#endif
+  fs.executable = "";
+  EXPECT_EQ(SettingsFileOfProgramBeside("brisko"), "");
+}
 
 }  // namespace
 }  // namespace brisko

@@ -75,14 +75,22 @@ class ScopedEnv {
   std::map<std::string, std::string> saved_;  // the whole environment as it was
 };
 
+// The paths of a list, in order.
+inline std::vector<std::string> ToVector(const TPathList& list) {
+  std::vector<std::string> result;
+  result.reserve(list.Count());
+  for (std::size_t i = 0; i < list.Count(); ++i) result.emplace_back(list[i]);
+  return result;
+}
+
 inline std::vector<std::string> Sorted(std::vector<std::string> v) {
   std::sort(v.begin(), v.end());
   return v;
 }
 
-// A file system that runs `action` once, just before the walk opens the subfolder `name`: where a
+// A walk that runs `action` once, just before the walk opens the subfolder `name`: where a
 // test changes the tree under the walk's feet.
-struct BeforeOpening : platform::ForwardingFileSystem {
+struct BeforeOpening : platform::ForwardingFolderWalk {
   BeforeOpening(std::string watchedName, std::function<void()> act)
       : name(std::move(watchedName)), action(std::move(act)) {}
   platform::FolderHandle OpenSubfolder(platform::FolderHandle parent, const char* entry) override {
@@ -90,7 +98,7 @@ struct BeforeOpening : platform::ForwardingFileSystem {
       done = true;
       action();
     }
-    return ForwardingFileSystem::OpenSubfolder(parent, entry);
+    return ForwardingFolderWalk::OpenSubfolder(parent, entry);
   }
   std::string name;
   std::function<void()> action;

@@ -70,7 +70,8 @@ std::map<std::string, std::string> Snapshot(const std::string& root) {
   std::map<std::string, std::string> result;
   for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied);
        it != fs::recursive_directory_iterator(); ++it) {
-    std::string relative = fs::relative(it->path(), root).string();
+    // Lexically: fs::relative would resolve a link and file it under its target's name.
+    std::string relative = it->path().lexically_relative(root).string();
     if (it->is_symlink())
       result[relative] = "link:" + fs::read_symlink(it->path()).string();
     else if (it->is_directory())

@@ -160,11 +160,11 @@ TEST(LocationDetails, SortsByEachColumnBothWays) {
 
 // A file system that gives chosen sizes and times: far apart (more than 4 GiB, more than 136
 // years) or close together.
-struct TMeasured : platform::ForwardingFileSystem {
+struct TMeasured : platform::ForwardingFolderWalk {
   std::int64_t sizeStep = 1;
   std::int64_t timeStep = 1;
   std::optional<platform::MeasuredFile> MeasureReadableFile(platform::FolderHandle parent, const char* name) override {
-    if (!ForwardingFileSystem::MeasureReadableFile(parent, name)) return std::nullopt;
+    if (!ForwardingFolderWalk::MeasureReadableFile(parent, name)) return std::nullopt;
     // A few equal values, so that ties are met too.
     const std::int64_t n = static_cast<std::int64_t>(std::hash<std::string>{}(name) % 97);
     return platform::MeasuredFile{n * sizeStep, 1000000000 + (n % 13) * timeStep};
@@ -273,11 +273,11 @@ TEST(LocationDetails, FilterKeepsRowsWhosePathBelowTheFolderHoldsThePartIgnoring
 }
 
 // A file system on which chosen files cannot be opened for reading.
-struct TUnreadable : platform::ForwardingFileSystem {
+struct TUnreadable : platform::ForwardingFolderWalk {
   std::set<std::string> names;
   std::optional<platform::MeasuredFile> MeasureReadableFile(platform::FolderHandle parent, const char* name) override {
     if (names.count(name) != 0) return std::nullopt;
-    return ForwardingFileSystem::MeasureReadableFile(parent, name);
+    return ForwardingFolderWalk::MeasureReadableFile(parent, name);
   }
 };
 
@@ -484,7 +484,7 @@ TEST(DetailsFormLogic, ClosingTheMainWindowClosesEveryDetailsWindowAtOnceOrWhenT
 }
 
 // A run with or without administrator rights, whoever runs the test.
-struct TElevation : platform::ForwardingFileSystem {
+struct TElevation : platform::ForwardingSystemFacts {
   explicit TElevation(bool elevated) : elevated_(elevated) {}
   bool IsElevated() override { return elevated_; }
 

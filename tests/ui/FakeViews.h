@@ -177,7 +177,7 @@ class TLogicFixture {
 };
 
 // An elevated run whose file system calls the folders in `refused` changeable by another user.
-struct TElevatedRefusing : platform::ForwardingFileSystem {
+struct TElevatedRefusing : platform::ForwardingSystemFacts, platform::ForwardingFolderWalk {
   std::set<std::string> refused;
   bool IsElevated() override { return true; }
   platform::FolderHandle OpenTrustedFolder(const std::string& path, std::string& changeable) override;

@@ -1,0 +1,36 @@
+// Moves a FolderChain from one stored folder path to the next, reusing the folders that the two
+// share, so that deleting a folder's files costs one open for the folder, not one per file.
+//
+// Paths are relative to the chain's root, their names joined by the platform's delimiter ("a/b/c";
+// "" for the root itself). Every folder is entered as FolderChain::Push enters it: never through a
+// link, never onto another device.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "FolderChain.h"
+
+namespace brisko {
+
+class FolderChainCursor {
+ public:
+  // The chain starts at its root. `accept` (when set) is asked about every folder the cursor
+  // enters; a folder it refuses is not entered.
+  explicit FolderChainCursor(FolderChain& chain, std::function<bool(platform::FolderHandle)> accept = {})
+      : chain_(chain), accept_(std::move(accept)) {}
+
+  // Makes the chain's top the folder `folders`. False when a folder on the way cannot be opened as
+  // a real subfolder of the one before it, or is refused; the chain's top is then the deepest
+  // folder reached, and the next move starts from there.
+  bool MoveTo(std::string_view folders);
+
+ private:
+  FolderChain& chain_;
+  std::function<bool(platform::FolderHandle)> accept_;
+  std::string at_;  // the folder the chain's top stands for, relative to its root
+  std::string name_;
+};
+
+}  // namespace brisko

@@ -1,0 +1,169 @@
+#include "JunkSearch.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "AsciiText.h"
+#include "FolderChain.h"
+#include "JunkItemRun.h"
+
+namespace brisko {
+
+using platform::EntryList;
+using platform::FolderHandle;
+using TSubfolders = TCleanRules::TSubfolders;
+
+JunkSearch::JunkSearch(JunkItemRun& run, TJunkFindings& found) : run_(run), walk_(run.Walk()), found_(found) {}
+
+void JunkSearch::Search(FolderHandle root, const std::string& path, const std::string& filter) {
+  const TCleanRules& rules = run_.Rules();
+  if (rules.DescribedItems)
+    CollectDescribedItems(root, path);
+  else if (filter.empty())
+    CollectFiles(root, platform::ChildPrefix(path), rules.Subfolders == TSubfolders::kRemove);
+  else
+    CollectFilteredFolders(root, path, filter);
+}
+
+void JunkSearch::CollectFilteredFolders(FolderHandle root, const std::string& path, const std::string& filter) {
+  const TCleanRules& rules = run_.Rules();
+  const TRuleJudge* judge = run_.Judge();
+  EntryList entries;
+  if (!walk_.ListFolder(root, entries)) return;
+  std::string prefix = platform::ChildPrefix(path);
+  for (std::size_t i = 0; i < entries.Count(); ++i) {
+    if (!entries.Has(i, platform::kEntryFolder)) continue;
+    std::string fullPath = prefix + std::string(entries.Name(i));
+    if (!StartsWithIgnoringAsciiCase(ReplaceAll(fullPath, path, ""), filter)) continue;
+    if (judge && !judge->FolderNameAllowed(entries.Name(i))) continue;
+    if (!rules.KeepMatchedFolders) found_.folders.Add(fullPath);
+    // A matching subfolder that is a link is kept for removal as a link, but not searched.
+    FolderChain chain(walk_, root);
+    if (!chain.Push(entries.CName(i)) || !run_.MayEnter(chain.Top())) continue;
+    CollectFiles(chain.Top(), platform::ChildPrefix(fullPath),
+                 rules.KeepMatchedFolders && rules.Subfolders == TSubfolders::kRemove);
+  }
+}
+
+// The items of a location that keeps them in one subfolder, each described by a file in another:
+// the items as an unfiltered location's files and folders, then the descriptions, which Clean
+// deletes last.
+void JunkSearch::CollectDescribedItems(FolderHandle root, const std::string& path) {
+  const TCleanRules::TDescribedItems& described = *run_.Rules().DescribedItems;
+  const std::string prefix = platform::ChildPrefix(path);
+  {
+    FolderChain chain(walk_, root);
+    if (chain.Push(described.ItemsFolder.c_str()) && run_.MayEnter(chain.Top()))
+      CollectFiles(chain.Top(), prefix + described.ItemsFolder + platform::kPathDelimiter,
+                   run_.Rules().Subfolders == TSubfolders::kRemove);
+  }
+  found_.describedFrom = found_.files.Count();
+  FolderChain chain(walk_, root);
+  if (!chain.Push(described.DescriptionsFolder.c_str()) || !run_.MayEnter(chain.Top())) return;
+  EntryList entries;
+  if (!walk_.ListFolder(chain.Top(), entries)) return;
+  const std::string descriptionPrefix = prefix + described.DescriptionsFolder + platform::kPathDelimiter;
+  for (std::size_t i = 0; i < entries.Count(); ++i) {
+    run_.Tick();
+    std::string_view name = entries.Name(i);
+    if (entries.Has(i, platform::kEntryFolder) || !described.IsDescription(name)) continue;
+    found_.files.Add(descriptionPrefix, name);
+    AddMeasure(chain.Top(), entries.CName(i));
+  }
+}
+
+// A folder's own files in listing order, then each subfolder's whole subtree, depth first. Hidden
+// and system subfolders, links and mount points are not entered. Each file's size and modification
+// time are taken here, relative to its open folder, and the size is counted later in Measure. With
+// `collectFolders`, every immediate subfolder of `folder` (hidden ones and links to folders too)
+// goes to the folders from the same listing.
+void JunkSearch::CollectFiles(FolderHandle folder, std::string prefix, bool collectFolders) {
+  struct Frame {
+    EntryList subfolders;
+    std::size_t next = 0;
+    std::size_t prefixLength = 0;
+  };
+  const TRuleJudge* judge = run_.Judge();
+  const bool searchSubfolders = run_.Rules().Subfolders != TSubfolders::kIgnore;
+  FolderChain chain(walk_, folder);
+  std::vector<Frame> frames;
+  EntryList entries;
+
+  auto enter = [&] {
+    frames.emplace_back();
+    Frame& frame = frames.back();
+    frame.prefixLength = prefix.size();
+    if (!walk_.ListFolder(chain.Top(), entries)) return;
+    for (std::size_t i = 0; i < entries.Count(); ++i) {
+      run_.Tick();
+      std::uint8_t flags = entries.Flags(i);
+      if (flags & platform::kEntryFolder) {
+        if (judge && !judge->FolderNameAllowed(entries.Name(i))) continue;
+        bool collect = collectFolders && frames.size() == 1;
+        if (collect && judge && judge->JudgesFolders()) {
+          // Another user's folder is never removed, nor one that was changed too recently.
+          std::optional<platform::EntryFacts> facts = walk_.Facts(chain.Top(), entries.CName(i));
+          if (!facts || (run_.Rules().OwnerOnly && !facts->ownedByInvokingUser)) continue;
+          collect = judge->FolderIsOldEnough(*facts);
+        }
+        if (collect) found_.folders.Add(prefix, entries.Name(i));
+        if (searchSubfolders && !(flags & (platform::kEntryLink | platform::kEntryHidden | platform::kEntrySystem)))
+          frame.subfolders.Add(entries.Name(i), flags);
+        continue;
+      }
+      if (judge && !run_.LeafMayGo(chain.Top(), entries.CName(i))) continue;
+      found_.files.Add(prefix, entries.Name(i));
+      AddMeasure(chain.Top(), entries.CName(i));
+    }
+  };
+
+  enter();
+  while (!frames.empty()) {
+    Frame& frame = frames.back();
+    if (frame.next == frame.subfolders.Count() || chain.Broken()) {
+      std::size_t parentPrefix = frames.size() > 1 ? frames[frames.size() - 2].prefixLength : 0;
+      frames.pop_back();
+      if (!frames.empty()) {
+        chain.Pop();
+        prefix.resize(parentPrefix);
+      }
+      continue;
+    }
+    std::size_t i = frame.next++;
+    if (!chain.Push(frame.subfolders.CName(i))) continue;  // gone, or swapped for a link
+    if (!run_.MayEnter(chain.Top())) {
+      chain.Pop();
+      continue;
+    }
+    prefix.resize(frame.prefixLength);
+    prefix.append(frame.subfolders.Name(i));
+    prefix += platform::kPathDelimiter;
+    enter();
+  }
+}
+
+void JunkSearch::AddMeasure(FolderHandle folder, const char* name) {
+  std::optional<platform::MeasuredFile> measured = walk_.MeasureReadableFile(folder, name);
+  found_.fileFacts.push_back(measured ? TJunkFindings::TFileFacts{measured->bytes, measured->modified}
+                                      : TJunkFindings::TFileFacts{-1, 0});
+}
+
+void JunkSearch::Measure() {
+  const TJunkFoundEvent& report = run_.Report();
+  std::string path;
+  for (std::size_t i = 0; i < found_.files.Count(); ++i) {
+    run_.Tick();
+    if (report) {
+      path.assign(found_.files[i]);
+      try {
+        report(path);
+      } catch (...) {
+        continue;  // a failing report costs the file its size, nothing more
+      }
+    }
+    if (found_.fileFacts[i].bytes > 0) found_.sizeKB += found_.fileFacts[i].bytes / 1024;
+  }
+}
+
+}  // namespace brisko

@@ -1,0 +1,43 @@
+// The search of a location's Analyze: the files that cleaning would delete and the folders it would
+// remove, each file measured where it was found.
+//
+// The search works from the location's open folder through a FolderChain: it never follows a link,
+// never enters a mount point, a hidden or a system folder, and asks its run (JunkItemRun) about
+// every folder it enters and every entry it lists, so that what the location's rules keep is never
+// listed.
+#pragma once
+
+#include <string>
+
+#include "JunkItem.h"
+#include "platform/FolderWalk.h"
+
+namespace brisko {
+
+class JunkItemRun;
+
+class JunkSearch {
+ public:
+  JunkSearch(JunkItemRun& run, TJunkFindings& found);
+
+  // Adds to the findings what the location's folder `root`, whose path is `path`, holds for
+  // cleaning: with the rules' described items, those items and then their descriptions; with a
+  // `filter`, what is in the subfolders whose names begin with it (and those subfolders); else the
+  // whole folder.
+  void Search(platform::FolderHandle root, const std::string& path, const std::string& filter);
+  // Reports every file found, in order, and adds up the kilobytes of those whose report returned.
+  void Measure();
+
+ private:
+  void CollectFilteredFolders(platform::FolderHandle root, const std::string& path, const std::string& filter);
+  void CollectDescribedItems(platform::FolderHandle root, const std::string& path);
+  void CollectFiles(platform::FolderHandle folder, std::string prefix, bool collectFolders);
+  // Takes the size and modification time of the file just added to the findings.
+  void AddMeasure(platform::FolderHandle folder, const char* name);
+
+  JunkItemRun& run_;
+  platform::FolderWalk& walk_;  // the run's
+  TJunkFindings& found_;
+};
+
+}  // namespace brisko
