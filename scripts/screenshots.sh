@@ -94,12 +94,13 @@ window() {
   return 1
 }
 
-# Waits for a visible window of the program other than $1, a window that a command of $1 opened,
-# and prints its id. Its title is in the program's language, which xdotool may not match.
+# Waits for a visible window of the program other than those given, a window that a command of $1
+# opened, and prints its id. Its title is in the program's language, which xdotool may not match.
 dialog() {
   for _ in $(seq 600); do
     for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
-      if [ "$id" != "$1" ] && [ -n "$(xdotool getwindowname "$id" 2>/dev/null)" ]; then
+      case " $* " in *" $id "*) continue ;; esac
+      if [ -n "$(xdotool getwindowname "$id" 2>/dev/null)" ]; then
         echo "$id"
         return 0
       fi
@@ -150,13 +151,13 @@ xdotool key --window "$details" Escape
 gone "$details"
 
 click "$main" 53 295           # Settings
-settings=$(dialog "$main")
+settings=$(dialog "$main" "$details")
 click "$settings" 100 75       # select the first row
 shoot "$settings" settings-window
 xdotool mousemove --window "$settings" 200 200 key Escape
 
 main=$(window '^Brisko 2.0$')
 click "$main" 53 329           # About
-about=$(dialog "$main")
+about=$(dialog "$main" "$details" "$settings")
 shoot "$about" about-box
 xdotool mousemove --window "$about" 20 20 key Return
