@@ -127,6 +127,21 @@ void SortFolded(TPathKey* keys, std::size_t count, std::size_t depth) {
 
 std::string Counted(std::size_t number) { return GroupedNumber(static_cast<std::int64_t>(number)); }
 
+// What a Clean could not delete, in one sentence: "Clean could not delete 2 files and 1 folder".
+std::string CleanLeftSentence(const TNotDeleted& left) {
+  const std::size_t files = left.FileCount(), folders = left.FolderCount();
+  // TRANSLATORS: what Clean could not delete, under the details list after a Clean ("Clean could
+  // not delete 2 files and 1 folder"); %1 is one of the counts below, or both joined by "%1 and %2".
+  const std::string filesText = TrN("%1 file", "%1 files", files, {Counted(files)});
+  const std::string foldersText = TrN("%1 folder", "%1 folders", folders, {Counted(folders)});
+  std::string what;
+  if (files > 0 && folders > 0)
+    what = Tr("%1 and %2", {filesText, foldersText});
+  else
+    what = files > 0 ? filesText : foldersText;
+  return Tr("Clean could not delete %1", {what});
+}
+
 }  // namespace
 
 bool DescendingByDefault(TDetailsColumn column) { return column != TDetailsColumn::kPath; }
@@ -180,8 +195,19 @@ std::string LocalTimeText(std::int64_t seconds) {
   return text;
 }
 
-void TLocationDetails::Load(const TJunkItem& item) {
+void TLocationDetails::Load(const TJunkItem& item, const TNotDeleted* cleaned) {
   item_ = &item;
+  cleaned_ = cleaned;
+  cleanedByPath_.clear();
+  if (cleaned != nullptr) {
+    const std::size_t entries = std::min<std::size_t>(cleaned->Count(), std::numeric_limits<std::uint32_t>::max());
+    cleanedByPath_.resize(entries);
+    for (std::size_t i = 0; i < entries; ++i) cleanedByPath_[i] = static_cast<std::uint32_t>(i);
+    std::sort(cleanedByPath_.begin(), cleanedByPath_.end(), [cleaned](std::uint32_t a, std::uint32_t b) {
+      const int order = cleaned->Path(a).compare(cleaned->Path(b));
+      return order != 0 ? order < 0 : cleaned->IsFolder(a) < cleaned->IsFolder(b);
+    });
+  }
   files_ = item.Files().Count();
   const std::size_t count = files_ + item.Folders().Count();
   // Row numbers are 32-bit; a location beyond four billion entries shows its first ones.
@@ -206,6 +232,8 @@ void TLocationDetails::Load(const TJunkItem& item) {
 
 void TLocationDetails::Clear() {
   item_ = nullptr;
+  cleaned_ = nullptr;
+  std::vector<std::uint32_t>().swap(cleanedByPath_);
   files_ = 0;
   prefix_.clear();
   allBelow_ = false;
@@ -217,6 +245,20 @@ void TLocationDetails::Clear() {
 
 std::string_view TLocationDetails::PathOf(std::uint32_t index) const {
   return index < files_ ? item_->Files()[index] : item_->Folders()[index - files_];
+}
+
+std::optional<TNotDeletedReason> TLocationDetails::NotDeletedReason(std::uint32_t index) const {
+  if (cleanedByPath_.empty()) return std::nullopt;
+  const std::string_view path = PathOf(index);
+  const bool folder = index >= files_;
+  const auto at = std::lower_bound(cleanedByPath_.begin(), cleanedByPath_.end(), path,
+                                   [this, folder](std::uint32_t entry, std::string_view wanted) {
+                                     const int order = cleaned_->Path(entry).compare(wanted);
+                                     return order != 0 ? order < 0 : cleaned_->IsFolder(entry) < folder;
+                                   });
+  if (at == cleanedByPath_.end() || cleaned_->Path(*at) != path || cleaned_->IsFolder(*at) != folder)
+    return std::nullopt;
+  return cleaned_->Reason(*at);
 }
 
 std::string_view TLocationDetails::BelowFolder(std::string_view path) const {
@@ -240,6 +282,10 @@ std::string TLocationDetails::CellText(std::size_t row, TDetailsColumn column) c
       return item_->FileBytes(index) < 0 ? Tr("cannot be read") : SizeText(item_->FileBytes(index));
     case TDetailsColumn::kModified:
       return folder ? std::string() : LocalTimeText(item_->FileModified(index));
+    case TDetailsColumn::kNotDeleted: {
+      const std::optional<TNotDeletedReason> reason = NotDeletedReason(index);
+      return reason ? Tr(NotDeletedReasonText(*reason)) : std::string();
+    }
   }
   return {};
 }
@@ -294,6 +340,10 @@ void TLocationDetails::Sort() {
     SortByPath();
     return;
   }
+  if (sortColumn_ == TDetailsColumn::kNotDeleted) {
+    SortByNotDeleted();
+    return;
+  }
   // Folders have no size or time: they go below every file, whichever way the files go.
   const bool bySize = sortColumn_ == TDetailsColumn::kSize;
   auto key = [&](std::size_t i) { return bySize ? item_->FileBytes(i) : item_->FileModified(i); };
@@ -334,6 +384,21 @@ void TLocationDetails::Sort() {
     return descending ? a.key > b.key : a.key < b.key;
   });
   for (std::size_t i = 0; i < count; ++i) sorted_[i] = keyed[i].index;
+}
+
+void TLocationDetails::SortByNotDeleted() {
+  // By the reason's order in TNotDeletedReason, the entries that went nowhere after every reason.
+  const std::size_t count = sorted_.size();
+  std::vector<std::uint8_t> keys(count, 0);
+  if (!cleanedByPath_.empty())
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::optional<TNotDeletedReason> reason = NotDeletedReason(static_cast<std::uint32_t>(i));
+      keys[i] = reason ? static_cast<std::uint8_t>(0xFF - static_cast<std::uint8_t>(*reason)) : 0;
+    }
+  const bool descending = descending_;
+  std::stable_sort(sorted_.begin(), sorted_.end(), [&keys, descending](std::uint32_t a, std::uint32_t b) {
+    return descending ? keys[a] > keys[b] : keys[a] < keys[b];
+  });
 }
 
 bool TLocationDetails::Matches(std::uint32_t index, std::string_view lowered) const {
@@ -401,8 +466,14 @@ std::string TLocationDetails::Summary() const {
   std::string folders = filtered_ ? TrN("%1 of %2 subfolder", "%1 of %2 subfolders", all_.folders,
                                         {Counted(shown.folders), Counted(all_.folders)})
                                   : TrN("%1 subfolder", "%1 subfolders", all_.folders, {Counted(all_.folders)});
-  if (all_.folders > 0) folders = TrN("%1, removed whole", "%1, removed whole", all_.folders, {folders});
-  return Tr("%1; %2", {text, folders});
+  // After a Clean the subfolders are what it left: it did not remove them.
+  if (all_.folders > 0 && cleaned_ == nullptr)
+    folders = TrN("%1, removed whole", "%1, removed whole", all_.folders, {folders});
+  text = Tr("%1; %2", {text, folders});
+  // TRANSLATORS: the line under the details list after a Clean that could not delete everything:
+  // %1 is the line as above, %2 what Clean could not delete.
+  if (cleaned_ != nullptr && !cleaned_->Empty()) text = Tr("%1. %2", {text, CleanLeftSentence(*cleaned_)});
+  return text;
 }
 
 }  // namespace brisko::ui

@@ -160,6 +160,8 @@ void TMainFormLogic::AnalyzeAll() {
     view_.ClearLines();
     view_.SetTitle(Tr("PLEASE WAIT WHILE SEARCHING..."));
     RunPendingEvents(true);
+    // Every location is measured anew: what an earlier Clean left is no longer what the lines show.
+    for (std::unique_ptr<TNotDeleted>& left : notDeleted_) left.reset();
     Cleaner->SetOnJunkFound([this](const std::string& path) { OnJunkFound(path); });
     Cleaner->ProcessMessages = [this] { RunPendingEvents(false); };
     Cleaner->Analyze();
@@ -171,7 +173,7 @@ void TMainFormLogic::AnalyzeAll() {
       view_.SetLineChecked(view_.LineCount() - 1, true);
       reasons.push_back(items[i].SkipReason());
     }
-    ShowSkipped(reasons);
+    ShowSkipped(reasons, false);
     view_.SetCleanEnabled(true);
   } catch (...) {
     RestoreAfterAnalyze();
@@ -195,14 +197,24 @@ void TMainFormLogic::CleanTicked() {
   const TJunkItemList& items = Cleaner->Items();
   const int count = items.Count();
   std::vector<std::string> reasons;
+  notDeleted_.resize(static_cast<std::size_t>(count));
   for (int i = 0; i < count && !closeRequested_; ++i) {
     TJunkItem& item = items[i];
+    std::unique_ptr<TNotDeleted>& left = notDeleted_[static_cast<std::size_t>(i)];
     if (view_.LineChecked(i)) {
       try {
         // Why Clean itself left the folder alone (it had changed since Analyze), else why the new
         // measurement did; a reason that Clean only carried over from the last Analyze is old news.
         const std::string analysed = item.SkipReason();
-        item.Clean();
+        left.reset();
+        try {
+          item.Clean();
+        } catch (...) {
+          left = std::make_unique<TNotDeleted>(item.TakeNotDeleted());
+          throw;
+        }
+        // Kept here: the measurement that follows begins a new account.
+        left = std::make_unique<TNotDeleted>(item.TakeNotDeleted());
         reasons.push_back(item.SkipReason() != analysed ? item.SkipReason() : std::string());
         if (!closeRequested_) item.Analyze();
         if (reasons.back().empty()) reasons.back() = item.SkipReason();
@@ -215,18 +227,60 @@ void TMainFormLogic::CleanTicked() {
     }
     view_.SetLineText(i, SizeLine(item));
   }
-  if (!closeRequested_) ShowSkipped(reasons);
+  if (!closeRequested_) ShowSkipped(reasons, true);
   view_.SetCleanEnabled(false);
   view_.SetCurrentItemText(RestLabel());
 }
 
-std::string TMainFormLogic::LineTip(const TJunkItem& item, const std::string& reason) {
-  if (!reason.empty()) return reason;
+std::string TMainFormLogic::LineTip(const TJunkItem& item, const std::string& reason, const TNotDeleted* notDeleted) {
   const std::string& path = item.Path();
+  std::string tip = reason;
   // A path that is not absolute names no folder of its own; Analyze says so as its reason.
-  if (path.empty() || (platform::IsAbsolutePath(path) && !platform::Fs().IsExistingFolder(path)))
-    return Tr(TDetailsFormLogic::kNoFolder);
-  return path;
+  if (tip.empty())
+    tip = path.empty() || (platform::IsAbsolutePath(path) && !platform::Fs().IsExistingFolder(path))
+              ? Tr(TDetailsFormLogic::kNoFolder)
+              : path;
+  if (notDeleted == nullptr || notDeleted->Empty()) return tip;
+  // TRANSLATORS: a line's tooltip after a Clean that could not delete everything: %1 is what it
+  // said before, %2 how many entries stayed ("2 files and 1 folder could not be deleted"); a line
+  // for each of the first few entries follows.
+  tip = Tr("%1\n%2:", {tip, NotDeletedSummary(notDeleted->FileCount(), notDeleted->FolderCount())});
+  const std::string prefix = platform::ChildPrefix(path);
+  const std::size_t named = std::min(notDeleted->Count(), kTipEntries);
+  for (std::size_t i = 0; i < named; ++i) {
+    std::string_view entry = notDeleted->Path(i);
+    if (entry.size() > prefix.size() && entry.compare(0, prefix.size(), prefix) == 0) entry.remove_prefix(prefix.size());
+    const std::string shown =
+        std::string(entry) + (notDeleted->IsFolder(i) ? std::string(1, platform::kPathDelimiter) : "");
+    // TRANSLATORS: an entry that Clean could not delete, in a line's tooltip: %1 is its path, %2
+    // why it stayed ("cache.db (in use)").
+    tip += "\n" + Tr("%1 (%2)", {shown, Tr(NotDeletedReasonText(notDeleted->Reason(i)))});
+  }
+  if (notDeleted->Count() > named) {
+    const std::size_t more = notDeleted->Count() - named;
+    // TRANSLATORS: the last line of a line's tooltip when it names only the first few entries that
+    // Clean could not delete; %1 is how many more there are.
+    tip += "\n" + TrN("and %1 more (see Details)", "and %1 more (see Details)", more, {std::to_string(more)});
+  }
+  return tip;
+}
+
+std::string TMainFormLogic::NotDeletedSummary(std::size_t files, std::size_t folders) {
+  if (files == 0 && folders == 0) return {};
+  const std::string filesText = TrN("%1 file", "%1 files", files, {std::to_string(files)});
+  const std::string foldersText = TrN("%1 folder", "%1 folders", folders, {std::to_string(folders)});
+  // TRANSLATORS: the status bar after a Clean that could not delete everything ("2 files and 1
+  // folder could not be deleted"); %1 is the number of files, of folders, or both.
+  if (files > 0 && folders > 0)
+    return TrN("%1 could not be deleted", "%1 could not be deleted", files + folders,
+               {Tr("%1 and %2", {filesText, foldersText})});
+  return files > 0 ? TrN("%1 could not be deleted", "%1 could not be deleted", files, {filesText})
+                   : TrN("%1 could not be deleted", "%1 could not be deleted", folders, {foldersText});
+}
+
+const TNotDeleted* TMainFormLogic::NotDeletedByClean(int line) const {
+  if (line < 0 || static_cast<std::size_t>(line) >= notDeleted_.size()) return nullptr;
+  return notDeleted_[static_cast<std::size_t>(line)].get();
 }
 
 std::string TMainFormLogic::SkippedSummary(const std::vector<std::string>& reasons) {
@@ -243,13 +297,23 @@ std::string TMainFormLogic::SkippedSummary(const std::vector<std::string>& reaso
   return TrN("%1 location skipped: %2", "%1 locations skipped: %2", skipped, {std::to_string(skipped), why});
 }
 
-void TMainFormLogic::ShowSkipped(const std::vector<std::string>& reasons) {
+void TMainFormLogic::ShowSkipped(const std::vector<std::string>& reasons, bool afterClean) {
   const TJunkItemList& items = Cleaner->Items();
+  std::size_t files = 0, folders = 0;
   for (int i = 0; i < items.Count() && i < view_.LineCount(); ++i) {
     const std::string& reason = static_cast<std::size_t>(i) < reasons.size() ? reasons[static_cast<std::size_t>(i)] : "";
-    view_.SetLineTip(i, LineTip(items[i], reason));
+    const TNotDeleted* left = NotDeletedByClean(i);
+    view_.SetLineTip(i, LineTip(items[i], reason, left));
+    if (left != nullptr && afterClean && view_.LineChecked(i)) {
+      files += left->FileCount();
+      folders += left->FolderCount();
+    }
   }
-  view_.SetStatusText(SkippedSummary(reasons));
+  std::string status = SkippedSummary(reasons);
+  const std::string stayed = NotDeletedSummary(files, folders);
+  // TRANSLATORS: the status bar when Clean both skipped locations (%1) and could not delete
+  // everything (%2).
+  view_.SetStatusText(!status.empty() && !stayed.empty() ? Tr("%1. %2", {status, stayed}) : status + stayed);
 }
 
 std::string TMainFormLogic::AboutText() {
@@ -290,6 +354,8 @@ void TMainFormLogic::LoadJunkItems() {
 
 void TMainFormLogic::FillWithNames() {
   const TJunkItemList& items = Cleaner->Items();
+  notDeleted_.clear();
+  notDeleted_.resize(static_cast<std::size_t>(items.Count()));
   itemIcons_.clear();
   view_.ClearLines();
   for (int i = 0; i < items.Count(); ++i) {

@@ -244,10 +244,10 @@ def english(executable):
         details = program.frame("Keep")
         table = wait_for("the details' table", lambda: find(details, pyatspi.ROLE_TABLE))
         grid = table.queryTable()
-        check((grid.nRows, grid.nColumns) == (3, 3), "the details' table has %d rows and %d columns" %
+        check((grid.nRows, grid.nColumns) == (3, 4), "the details' table has %d rows and %d columns" %
               (grid.nRows, grid.nColumns))
-        headers = [grid.getColumnHeader(column).name for column in range(3)]
-        check(headers == ["Path", "Size", "Modified"], "the column headers are %r" % headers)
+        headers = [grid.getColumnHeader(column).name for column in range(4)]
+        check(headers == ["Path", "Size", "Modified", "Not deleted"], "the column headers are %r" % headers)
         cells = [grid.getAccessibleAt(row, 0).name for row in range(3)]
         check(cells == ["a.bin", "sub/b.bin", "sub/"], "the details list %r" % cells)
         check(grid.getAccessibleAt(0, 1).name == "4.0 KB", "a.bin's size reads %r" % grid.getAccessibleAt(0, 1).name)

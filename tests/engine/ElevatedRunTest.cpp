@@ -12,6 +12,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include <set>
 
 #include "BriskoUtils.h"
+#include "ProtectedFolders.h"
 #include "platform/ForwardingFileSystem.h"
 #include "TestSupport.h"
 
@@ -188,6 +190,70 @@ TEST(ElevatedRun, LocationThatBecomesChangeableAfterAnalyzeIsNotCleaned) {
   r.item.Clean();
   EXPECT_EQ(Snapshot(dir.Path()), before);
   EXPECT_EQ(r.item.SkipReason(), dir / "p/loc" + " can be changed by another user");
+}
+
+// Inside the location, a folder is entered (and removed) only where no other user could have put
+// it: another user may move root's folder of old files, or a folder the rules keep, into a folder
+// that they may write, to have it emptied. What that user could delete anyway may still go.
+TEST(ElevatedRun, AFolderAnotherUserCouldHavePutThereIsNeitherListedNorEntered) {
+  REQUIRE_ROOT();
+  const test::OtherUser other = test::TestUser();
+  test::ScopedEnv env({{"SUDO_UID", std::nullopt}, {"PKEXEC_UID", std::nullopt}});
+  TempDir dir;
+  WriteFile(dir / "loc/open/theirs", 1024);           // in a folder everyone may write
+  WriteFile(dir / "loc/open/victim/precious", 1024);  // root's own folder, moved in there
+  WriteFile(dir / "loc/open/private/precious", 1024);
+  WriteFile(dir / "loc/team/theirs", 1024);  // a folder that the other user's group may write
+  WriteFile(dir / "loc/team/victim/precious", 1024);
+  WriteFile(dir / "loc/sticky/rootdir/old", 1024);  // as /tmp: root's folder stays root's
+  WriteFile(dir / "loc/plain/sub/old", 1024);
+  Mode(dir / "loc/open", 0777);
+  Mode(dir / "loc/open/private", 0700);
+  Own(dir / "loc/team", 0, other.gid);
+  Mode(dir / "loc/team", 0775);
+  Mode(dir / "loc/sticky", 01777);
+  const std::vector<std::string> kept{"open/victim/precious", "open/private/precious", "team/victim/precious"};
+
+  test::Recorded r(dir / "loc");
+  r.item.Analyze();
+  EXPECT_EQ(r.item.SkipReason(), "");
+  std::vector<std::string> files = test::ToVector(r.item.Files());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{dir / "loc/open/theirs", dir / "loc/plain/sub/old",
+                                             dir / "loc/sticky/rootdir/old", dir / "loc/team/theirs"}));
+  for (const std::string& folder : test::ToVector(r.item.Folders()))
+    EXPECT_TRUE(folder.find("victim") == std::string::npos && folder.find("private") == std::string::npos) << folder;
+  r.item.Clean();
+  for (const std::string& name : kept) EXPECT_TRUE(Exists(dir / "loc" + test::kSep + name)) << name;
+  EXPECT_FALSE(Exists(dir / "loc/open/theirs"));
+  EXPECT_FALSE(Exists(dir / "loc/sticky/rootdir/old"));
+  EXPECT_FALSE(Exists(dir / "loc/plain/sub/old"));
+}
+
+// A folder that Analyze listed may be swapped before Clean for one that the rules keep, once its
+// parent lets another user rename entries: Clean judges each folder again, on what it opened.
+TEST(ElevatedRun, AKeptFolderRenamedToAListedOneAfterAnalyzeIsNotEntered) {
+  REQUIRE_ROOT();
+  test::ScopedEnv env({{"SUDO_UID", std::nullopt}, {"PKEXEC_UID", std::nullopt}});
+  TempDir dir;
+  WriteFile(dir / "loc/d/junk/f", 1024);
+  WriteFile(dir / "loc/d/keep/f", 1024);
+  Mode(dir.Path(), 0755);  // the other user reaches the folder they may write
+  Mode(dir / "loc", 0755);
+  Mode(dir / "loc/d", 0755);
+  test::Recorded r(dir / "loc");
+  r.item.Rules.KeepNames = {"keep"};
+  r.item.Rules.Subfolders = TCleanRules::TSubfolders::kKeep;
+  r.item.Analyze();
+  ASSERT_EQ(test::ToVector(r.item.Files()), std::vector<std::string>{dir / "loc/d/junk/f"});
+  Mode(dir / "loc/d", 0777);
+  ASSERT_TRUE(test::AsOtherUser([&] {
+    return rename((dir / "loc/d/junk").c_str(), (dir / "loc/d/gone").c_str()) == 0 &&
+           rename((dir / "loc/d/keep").c_str(), (dir / "loc/d/junk").c_str()) == 0;
+  }));
+  r.item.Clean();
+  EXPECT_TRUE(Exists(dir / "loc/d/junk/f")) << "the kept folder's file, under the listed name";
+  EXPECT_TRUE(Exists(dir / "loc/d/gone/f"));
 }
 
 TEST(ElevatedRun, AnOrdinaryRunKeepsFollowingThePathAsConfigured) {
@@ -426,6 +492,37 @@ TEST(ElevatedRunMounts, TheSystemRootMountedElsewhereIsStillRefused) {
     item.Clean();
     CHECK_IN_CHILD(Exists("/etc/passwd") && Exists("/file"), "Clean deleted the system's files");
     CHECK_IN_CHILD(item.SkipReason() == "/mnt/root is the root folder of the system", "reason: " + item.SkipReason());
+    return "";
+  });
+  if (!outcome) GTEST_SKIP() << "needs root to make a mount namespace; CI runs it as root";
+  EXPECT_EQ(*outcome, "");
+}
+
+// A custom location on a bind mount of the home folder is the home folder, whatever its path; one
+// on a mount point is the root of a file system, and what lies below it may be one.
+TEST(ElevatedRunMounts, ABindMountOfTheHomeFolderAndAMountPointAreNoCustomLocations) {
+  TempDir dir;
+  MakeFolder(dir / "home/ann/letters");
+  MakeFolder(dir / "bound");
+  MakeFolder(dir / "mounted");
+  struct THome final : platform::ForwardingSystemFacts {
+    std::string home;
+    std::string GetEnv(std::string_view name) override { return name == "HOME" ? home : ForwardingSystemFacts::GetEnv(name); }
+  } facts;
+  facts.home = dir / "home/ann";
+  const std::string settings = dir / "config/brisko.ini";
+  std::optional<std::string> outcome = test::InPrivateMountNamespace([&]() -> std::string {
+    std::string failure = BindMount(dir / "home/ann", dir / "bound");
+    CHECK_IN_CHILD(failure.empty(), failure);
+    CHECK_IN_CHILD(mount("tmpfs", (dir / "mounted").c_str(), "tmpfs", 0, "size=1m") == 0,
+                   std::string("tmpfs: ") + strerror(errno));
+    MakeFolder(dir / "mounted/junk");
+    const std::string bound = RefusedLocationMessage(dir / "bound", settings, platform::Walk(), facts);
+    CHECK_IN_CHILD(bound.starts_with(dir / "bound" + " is your home folder:"), "bind mount: " + bound);
+    const std::string mounted = RefusedLocationMessage(dir / "mounted", settings, platform::Walk(), facts);
+    CHECK_IN_CHILD(mounted.starts_with(dir / "mounted" + " is the root of a file system:"), "mount point: " + mounted);
+    const std::string below = RefusedLocationMessage(dir / "mounted/junk", settings, platform::Walk(), facts);
+    CHECK_IN_CHILD(below.empty(), "below the mount point: " + below);
     return "";
   });
   if (!outcome) GTEST_SKIP() << "needs root to make a mount namespace; CI runs it as root";

@@ -125,11 +125,11 @@ class AccessibilityTest : public QObject {
     QAccessibleTableInterface* table = Accessible(*details->findChild<QTableView*>("lvFiles")).tableInterface();
     QVERIFY(table != nullptr);
     QCOMPARE(table->rowCount(), 3);
-    QCOMPARE(table->columnCount(), 3);
+    QCOMPARE(table->columnCount(), 4);
     QStringList headers;
-    for (int column = 0; column < 3; ++column)
+    for (int column = 0; column < 4; ++column)
       headers << table->cellAt(0, column)->tableCellInterface()->columnHeaderCells().value(0)->text(QAccessible::Name);
-    QCOMPARE(headers, QStringList({"Path", "Size", "Modified"}));
+    QCOMPARE(headers, QStringList({"Path", "Size", "Modified", "Not deleted"}));
     QCOMPARE(table->cellAt(0, 0)->text(QAccessible::Name), QString("sub/two"));
     QCOMPARE(table->cellAt(0, 1)->text(QAccessible::Name), QString("2.9 KB"));
   }
