@@ -73,8 +73,9 @@ struct TJunkFindings {
 //     program was started from.
 //   - A location of the settings file never cleans a folder that holds the system, a home folder, a
 //     user's standard folder, the program or its settings file (ProtectedFolders.h).
-//   - In an elevated run (SystemFacts::IsElevated) the folder is opened only when no other user can
-//     change where its path leads (FolderWalk::OpenTrustedFolder), at Analyze and again at Clean.
+//   - The folder is opened only when no other user can change where its path leads
+//     (FolderWalk::OpenTrustedFolder), at Analyze and again at Clean, in an elevated run and in an
+//     ordinary one alike.
 //   - Analyze keeps the folder it searched open until the next Analyze or the item's end, so that
 //     its identity cannot pass to another folder; Clean works only when the path still leads to
 //     that very folder, and works from it, resolving every stored path again one folder at a time

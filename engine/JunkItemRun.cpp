@@ -115,14 +115,13 @@ FolderHandle OpenLocationFolder(const std::string& path, const std::string& sett
     reason = "\"" + path + "\" is not an absolute path";
     return platform::kNoFolder;
   }
+  // Every run, elevated or not: a path that another user can change lets that user choose what
+  // the run deletes, and even an ordinary run holds rights that the other user lacks, over the
+  // running user's own files.
   FolderGuard folder(platform::kNoFolder, walk);
-  if (!system.IsElevated()) {
-    folder.Reset(walk.OpenFolder(path));
-  } else {
-    std::string changeable;
-    folder.Reset(walk.OpenTrustedFolder(path, changeable));
-    if (!folder.IsOpen() && !changeable.empty()) reason = changeable + " can be changed by another user";
-  }
+  std::string changeable;
+  folder.Reset(walk.OpenTrustedFolder(path, changeable));
+  if (!folder.IsOpen() && !changeable.empty()) reason = changeable + " can be changed by another user";
   if (folder.IsOpen() && !settingsFile.empty()) {
     // Judged on the very folder that the run will work from.
     std::string protectedBecause = ProtectedFolderReason(folder.Get(), path, settingsFile, walk, system);

@@ -21,10 +21,10 @@ namespace brisko {
 // Thrown inside a run when the item was asked to stop; caught where the run began.
 struct TRunStopped {};
 
-// Opens the folder of a location's `path` as a run does (in an elevated run only when no other
-// user can change where the path leads), or sets `reason` to why the path may not be used. A
-// location of the settings file `settingsFile` (empty for a built-in one) may not be a protected
-// folder (ProtectedFolders.h). An empty path, or a folder that does not exist, is no reason:
+// Opens the folder of a location's `path` as a run does (only when no other user can change where
+// the path leads, FolderWalk::OpenTrustedFolder), or sets `reason` to why the path may not be
+// used. A location of the settings file `settingsFile` (empty for a built-in one) may not be a
+// protected folder (ProtectedFolders.h). An empty path, or a folder that does not exist, is no reason:
 // kNoFolder with `reason` unchanged.
 platform::FolderHandle OpenLocationFolder(const std::string& path, const std::string& settingsFile,
                                           platform::FolderWalk& walk, platform::SystemFacts& system,
@@ -33,8 +33,8 @@ platform::FolderHandle OpenLocationFolder(const std::string& path, const std::st
 class JunkItemRun {
  public:
   // Marks the item busy until the run ends. Throws EJunkBusy when it already is. The location is
-  // opened, searched and cleaned through `walk`; whether the run is elevated, and the facts that
-  // the rules judge by, come from `system`.
+  // opened, searched and cleaned through `walk`; the facts that the rules judge by come from
+  // `system`.
   JunkItemRun(TJunkItem& item, platform::FolderWalk& walk, platform::SystemFacts& system);
   ~JunkItemRun();
   JunkItemRun(const JunkItemRun&) = delete;

@@ -42,6 +42,8 @@ void TSettingsFormLogic::LoadPaths() {
 }
 
 void TSettingsFormLogic::btnAddClick() {
+  // A settings file that may not be changed refuses before the user has typed anything.
+  RequireChangeable(IniFileName());
   TTextAnswer name = Dialogs().InputText(view_.Owner(), Tr(kNameTitle), Tr(kNamePrompt), "");
   if (!name.ok) return;
   if (name.text.starts_with(';')) {
@@ -67,6 +69,7 @@ void TSettingsFormLogic::btnAddClick() {
 }
 
 void TSettingsFormLogic::btnRemoveClick() {
+  RequireChangeable(IniFileName());
   const int selected = view_.SelectedRow();
   if (selected >= 0 && static_cast<std::size_t>(selected) < rowNames_.size()) {
     const std::string name = rowNames_[static_cast<std::size_t>(selected)];

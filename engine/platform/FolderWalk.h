@@ -147,8 +147,9 @@ class FolderWalk {
   // that user on POSIX; SYSTEM, TrustedInstaller, Administrators or that user on Windows), and no
   // folder above the folder itself lets anyone else rename, remove or replace its entries. The
   // folder itself may be writable by everyone (a temporary folder is): what lies in it is the
-  // walk's to handle, and the walk never follows links. Used for the locations of an elevated run,
-  // where a path through another user's folder would let that user point the cleaner anywhere.
+  // walk's to handle, and the walk never follows links. Used for the locations of every run: a path
+  // through another user's folder would let that user point the cleaner anywhere, at the system's
+  // files in an elevated run and at the running user's own in an ordinary one.
   // kNoFolder when the path does not lead to a folder; when it does but is refused, kNoFolder with
   // `changeable` set to the full path of the first folder or link on the way that another user
   // can change (empty otherwise).

@@ -53,7 +53,7 @@ class SystemFacts {
 
   // True when the process may act on other users' files whatever their permissions say: an
   // effective user ID of 0 or the capability CAP_DAC_OVERRIDE or CAP_FOWNER on POSIX, an elevated
-  // token on Windows. Such a run opens its locations with FolderWalk::OpenTrustedFolder.
+  // token on Windows.
   virtual bool IsElevated() = 0;
 
   // True when a process of the user on whose behalf the program runs (the real user, or for root

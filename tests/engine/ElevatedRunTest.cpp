@@ -256,7 +256,9 @@ TEST(ElevatedRun, AKeptFolderRenamedToAListedOneAfterAnalyzeIsNotEntered) {
   EXPECT_TRUE(Exists(dir / "loc/d/gone/f"));
 }
 
-TEST(ElevatedRun, AnOrdinaryRunKeepsFollowingThePathAsConfigured) {
+// An ordinary run holds rights over the running user's own files that another user lacks: it too
+// follows a path only where no one else can change where it leads.
+TEST(ElevatedRun, AnOrdinaryRunFollowsOnlyAPathThatNoOtherUserCanChange) {
   REQUIRE_ROOT();
   const test::OtherUser other = test::TestUser();
   struct NotElevated : platform::ForwardingSystemFacts {
@@ -265,12 +267,20 @@ TEST(ElevatedRun, AnOrdinaryRunKeepsFollowingThePathAsConfigured) {
   platform::ScopedFileSystem scoped(ordinary);
   TempDir dir;
   WriteFile(dir / "real/a", 2048);
-  Own(dir / "real", other.uid, other.gid);
   MakeLink(dir / "real", dir / "loc");
   Own(dir / "loc", other.uid, other.gid);
+  {
+    test::Recorded r(dir / "loc");
+    r.item.Analyze();
+    EXPECT_EQ(r.item.SizeKB(), 0);
+    EXPECT_EQ(r.item.SkipReason(), dir / "loc" + " can be changed by another user");
+    r.item.Clean();
+    EXPECT_TRUE(Exists(dir / "real/a")) << "another user's link does not lead the run to the user's files";
+  }
+  Own(dir / "loc", 0, 0);
   test::Recorded r(dir / "loc");
   r.item.Analyze();
-  EXPECT_EQ(r.item.SizeKB(), 2);
+  EXPECT_EQ(r.item.SizeKB(), 2) << "the user's own link is followed";
   EXPECT_EQ(r.item.SkipReason(), "");
   r.item.Clean();
   EXPECT_FALSE(Exists(dir / "real/a"));
@@ -534,6 +544,39 @@ TEST(ElevatedRunMounts, ABindMountOfTheHomeFolderAndAMountPointAreNoCustomLocati
 TEST(ElevatedRunUnprivileged, AnOrdinaryUserIsNotElevated) {
   test::RequireOrdinaryUser();
   EXPECT_FALSE(platform::Fs().IsElevated());
+}
+
+TEST(ElevatedRunUnprivileged, AnOrdinaryRunLeavesALocationThatOthersCanRedirectAlone) {
+  test::RequireOrdinaryUser();
+  static const struct {
+    const char* label;
+    const char* path;     // the location, below the case's folder
+    const char* file;     // the user's file that cleaning it would delete
+    const char* refused;  // the entry named as changeable; empty when the location is cleaned
+  } cases[] = {
+      {"the user's own folders", "real", "real/a", ""},
+      {"the user's own link", "link", "real/a", ""},
+      {"a folder in a folder that everyone may write", "open/dir", "open/dir/a", "open/dir"},
+      {"a link in a folder that everyone may write", "open/link", "real/a", "open/link"},
+  };
+  for (const auto& row : cases) {
+    TempDir dir;
+    WriteFile(dir / "real/a", 2048);
+    WriteFile(dir / "open/dir/a", 2048);
+    MakeLink(dir / "real", dir / "link");
+    MakeLink(dir / "real", dir / "open/link");
+    Mode(dir / "open", 0777);
+    test::Recorded r(dir / row.path);
+    r.item.Analyze();
+    r.item.Clean();
+    if (*row.refused == '\0') {
+      EXPECT_EQ(r.item.SkipReason(), "") << row.label;
+      EXPECT_FALSE(Exists(dir / row.file)) << row.label;
+    } else {
+      EXPECT_EQ(r.item.SkipReason(), dir / row.refused + " can be changed by another user") << row.label;
+      EXPECT_TRUE(Exists(dir / row.file)) << row.label;
+    }
+  }
 }
 
 }  // namespace

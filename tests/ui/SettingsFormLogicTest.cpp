@@ -254,5 +254,42 @@ TEST(SettingsFormLogic, RemoveFindsANameThatIsNotUtf8) {
   EXPECT_EQ(settings.view.rows, (TRows{{"Good", "/g"}}));
 }
 
+// A settings file that the program may not change (one put beside an installed program by hand,
+// or none at all where the user has no configuration folder): Add and Remove say why at once,
+// before asking anything, and the file and the rows stay as they were.
+TEST(SettingsFormLogic, ASettingsFileThatMayNotBeChangedRefusesAddAndRemoveAtOnce) {
+  const std::string reason = "Settings cannot be saved: read only.";
+  static const struct {
+    const char* label;
+    bool withFile;  // else the program has no settings file
+    bool remove;    // else Add
+  } cases[] = {
+      {"Add, a file", true, false},
+      {"Remove, a file", true, true},
+      {"Add, no file", false, false},
+      {"Remove, no file", false, true},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.label);
+    TLogicFixture fixture;
+    fixture.WriteIni(kTwoEntries);
+    InitializeIniFileName(TSettingsPlace{row.withFile ? fixture.IniPath() : "", reason});
+    TSettings settings;
+    ASSERT_EQ(settings.view.rows.size(), row.withFile ? 2u : 0u);
+    settings.view.selected = row.withFile ? 0 : -1;
+    const int refills = settings.view.refills;
+    const auto before = brisko::test::Snapshot(fixture.dir.Path());
+    fixture.dialogs.answers = {{true, "Name"}, {true, "/folder"}};
+    if (row.remove)
+      settings.logic.RemoveClicked();
+    else
+      settings.logic.AddClicked();
+    EXPECT_EQ(fixture.dialogs.asked, (std::vector<TAsked>{{"Critical", "Error", reason, "", 0}}));
+    EXPECT_EQ(brisko::test::Snapshot(fixture.dir.Path()), before) << "nothing was written";
+    EXPECT_EQ(settings.view.refills, refills);
+    EXPECT_EQ(settings.view.rows.size(), row.withFile ? 2u : 0u);
+  }
+}
+
 }  // namespace
 }  // namespace brisko::ui::test

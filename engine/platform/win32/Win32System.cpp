@@ -105,17 +105,16 @@ std::string TempFolder() {
 std::optional<EntryFacts> Win32FileSystem::Facts(FolderHandle parent, const char* name) {
   if (name[0] == '\0') {
     // A folder handle of the seam has no right to read its owner: a second handle to the same
-    // folder has.
+    // folder has. Where none can be had, the facts are the held handle's, without an owner.
     Handle self(win32::Reopen(AsHandle(parent), FILE_READ_ATTRIBUTES | READ_CONTROL));
     std::optional<EntryFacts> facts = FactsOf(self.IsOpen() ? self.Get() : AsHandle(parent), self.IsOpen());
     if (facts) facts->identity = Identity(parent).value_or(FileIdentity{});
     return facts;
   }
-  Handle entry(win32::OpenRelative(AsHandle(parent), name,
-                                   {FILE_READ_ATTRIBUTES | READ_CONTROL, false, false, /*reparsePoint=*/true}));
+  Handle entry(win32::OpenRelative(AsHandle(parent), name, {FILE_READ_ATTRIBUTES | READ_CONTROL}));
   bool readControl = entry.IsOpen();
   if (!entry.IsOpen())  // the access list may keep the owner from this process
-    entry.Reset(win32::OpenRelative(AsHandle(parent), name, {FILE_READ_ATTRIBUTES, false, false, true}));
+    entry.Reset(win32::OpenRelative(AsHandle(parent), name, {FILE_READ_ATTRIBUTES}));
   if (!entry.IsOpen()) {
     DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return EntryFacts{};
