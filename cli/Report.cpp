@@ -20,17 +20,6 @@ constexpr const char* kNoFolder = "No folder on this system";
 // U+FFFD, where a strict writer would stop the whole document.
 std::string Dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-const char* CommandWord(TCommand command) {
-  switch (command) {
-    case TCommand::kList:
-      return "list";
-    case TCommand::kAnalyze:
-      return "analyze";
-    default:
-      return "clean";
-  }
-}
-
 Json MeasureJson(const std::optional<TMeasure>& measure) {
   if (!measure) return nullptr;
   return Json{{"files", measure->files}, {"folders", measure->folders}, {"bytes", measure->bytes}, {"kb", measure->kb}};

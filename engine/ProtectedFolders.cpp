@@ -175,8 +175,12 @@ TProtectedList ProtectedFolders(const std::string& settingsFile, [[maybe_unused]
     platform::EntryList entries;
     if (root.IsOpen() && walk.ListFolder(root.Get(), entries))
       for (std::size_t i = 0; i < entries.Count(); ++i)
-        if (entries.Has(i, platform::kEntryFolder) && entries.Name(i).substr(0, 3) == "lib")
-          list.Add("/" + std::string(entries.Name(i)), TKind::kSystem);
+        if (entries.Has(i, platform::kEntryFolder) && entries.Name(i).substr(0, 3) == "lib") {
+          // Appended rather than "/" + name, which GCC 12 at -O3 mistakes for an overlapping copy.
+          std::string folder(1, '/');
+          folder += entries.Name(i);
+          list.Add(folder, TKind::kSystem);
+        }
   }
   list.AddKnown(KnownFolder::kSharedTemp, TKind::kSystem);
   list.AddKnown(KnownFolder::kSharedVarTemp, TKind::kSystem);

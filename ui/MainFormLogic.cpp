@@ -250,17 +250,20 @@ std::string TMainFormLogic::LineTip(const TJunkItem& item, const std::string& re
   for (std::size_t i = 0; i < named; ++i) {
     std::string_view entry = notDeleted->Path(i);
     if (entry.size() > prefix.size() && entry.compare(0, prefix.size(), prefix) == 0) entry.remove_prefix(prefix.size());
-    const std::string shown =
-        std::string(entry) + (notDeleted->IsFolder(i) ? std::string(1, platform::kPathDelimiter) : "");
+    // Appended piece by piece: "\n" + text makes GCC 12 at -O3 see an overlapping copy.
+    std::string shown(entry);
+    if (notDeleted->IsFolder(i)) shown += platform::kPathDelimiter;
     // TRANSLATORS: an entry that Clean could not delete, in a line's tooltip: %1 is its path, %2
     // why it stayed ("cache.db (in use)").
-    tip += "\n" + Tr("%1 (%2)", {shown, Tr(NotDeletedReasonText(notDeleted->Reason(i)))});
+    tip += '\n';
+    tip += Tr("%1 (%2)", {shown, Tr(NotDeletedReasonText(notDeleted->Reason(i)))});
   }
   if (notDeleted->Count() > named) {
     const std::size_t more = notDeleted->Count() - named;
     // TRANSLATORS: the last line of a line's tooltip when it names only the first few entries that
     // Clean could not delete; %1 is how many more there are.
-    tip += "\n" + TrN("and %1 more (see Details)", "and %1 more (see Details)", more, {std::to_string(more)});
+    tip += '\n';
+    tip += TrN("and %1 more (see Details)", "and %1 more (see Details)", more, {std::to_string(more)});
   }
   return tip;
 }

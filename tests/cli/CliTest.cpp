@@ -364,8 +364,15 @@ TEST(Cli, CleanLeavesWhatTheWindowProgramsEngineLeaves) {
   TCliMachine byConsole;
   LayOut(byEngine);
   LayOut(byConsole);
-  const auto before = Snapshot(byEngine.Dir().Path());
-  ASSERT_EQ(Snapshot(byConsole.Dir().Path()), before);
+  // The two trees without their settings files, which name their own folders (whose names may
+  // differ in length) and which neither program writes.
+  const auto tree = [](const TCliMachine& machine) {
+    auto snapshot = Snapshot(machine.Dir().Path());
+    snapshot.erase("brisko.ini");
+    return snapshot;
+  };
+  const auto before = tree(byEngine);
+  ASSERT_EQ(tree(byConsole), before);
 
   // What the window program does when every line is ticked: Analyze, then each location cleaned
   // and analysed again.
@@ -385,8 +392,8 @@ TEST(Cli, CleanLeavesWhatTheWindowProgramsEngineLeaves) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err, "");
 
-  const auto afterEngine = Snapshot(byEngine.Dir().Path());
-  EXPECT_EQ(Snapshot(byConsole.Dir().Path()), afterEngine);
+  const auto afterEngine = tree(byEngine);
+  EXPECT_EQ(tree(byConsole), afterEngine);
   EXPECT_NE(afterEngine, before) << "the layout has something to clean";
   EXPECT_TRUE(Exists(byConsole / "outside/keep.txt"));
   EXPECT_TRUE(Exists(byConsole.Builtin(1, "fresh.tmp")));
