@@ -14,21 +14,6 @@ namespace brisko {
 using platform::EntryList;
 using platform::FolderHandle;
 
-namespace {
-
-// Splits a stored path below the location's folder into the folders on the way ("a/b") and the
-// entry's own name; false when it does not lie below `rootPrefix`.
-bool SplitBelow(std::string_view path, std::string_view rootPrefix, std::string_view& folders, std::string& name) {
-  if (path.compare(0, rootPrefix.size(), rootPrefix) != 0) return false;
-  std::string_view relative = path.substr(rootPrefix.size());
-  std::size_t slash = relative.rfind(platform::kPathDelimiter);
-  folders = slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash);
-  name.assign(slash == std::string_view::npos ? relative : relative.substr(slash + 1));
-  return !name.empty();
-}
-
-}  // namespace
-
 JunkRemoval::JunkRemoval(JunkItemRun& run, const TJunkFindings& found) : run_(run), walk_(run.Walk()), found_(found) {}
 
 void JunkRemoval::Remove(FolderHandle root) {
@@ -39,27 +24,24 @@ void JunkRemoval::Remove(FolderHandle root) {
   DeleteDescriptions(root);
 }
 
-// Deletes the first `count` files by resolving each stored path again, one folder at a time from
-// the location's folder. `root` is kNoFolder when nothing may be deleted; the files are still
-// reported.
+// Deletes the first `count` files by finding each again, one folder at a time from the location's
+// folder. `root` is kNoFolder when nothing may be deleted; the files are still reported.
 void JunkRemoval::DeleteFiles(FolderHandle root, std::size_t count) {
+  const TPathList& files = found_.files;
   std::optional<FolderChain> chain;
   std::optional<FolderChainCursor> cursor;
   if (root != platform::kNoFolder) {
     chain.emplace(walk_, root);
-    cursor.emplace(*chain, [this](FolderHandle folder) { return run_.MayEnter(folder); });
+    cursor.emplace(*chain, found_.folderTable, [this](FolderHandle folder) { return run_.MayEnter(folder); });
   }
   const TJunkFoundEvent& report = run_.Report();
-  const std::string rootPrefix = platform::ChildPrefix(found_.analysedPath);
-  std::string path, name;
+  TPathComposer paths(found_.folderTable);
   for (std::size_t i = 0; i < count; ++i) {
     run_.Tick();
-    path.assign(found_.files[i]);
-    if (report) report(path);
-    std::string_view folders;
-    if (!cursor || !SplitBelow(path, rootPrefix, folders, name)) continue;
-    if (cursor->MoveTo(folders)) {
-      if (run_.LeafMayGo(chain->Top(), name.c_str())) walk_.DeleteEntry(chain->Top(), name.c_str());
+    if (report) report(paths.Compose(files.Folder(i), files.Name(i)));
+    if (!cursor) continue;
+    if (cursor->MoveTo(files.Folder(i))) {
+      if (run_.LeafMayGo(chain->Top(), files.CName(i))) walk_.DeleteEntry(chain->Top(), files.CName(i));
     } else if (chain->Broken()) {
       cursor.reset();  // lost the way back up: leave the remaining files alone
     }
@@ -73,15 +55,13 @@ std::vector<bool> JunkRemoval::FoldersChangedRecently(FolderHandle root) {
   std::vector<bool> recent;
   const TRuleJudge* judge = run_.Judge();
   if (!judge || run_.Rules().MinimumAgeSeconds <= 0) return recent;
-  recent.assign(found_.folders.Count(), true);
+  const TPathList& folders = found_.folders;
+  recent.assign(folders.Count(), true);
   FolderChain chain(walk_, root);
-  FolderChainCursor cursor(chain);
-  const std::string rootPrefix = platform::ChildPrefix(found_.analysedPath);
-  std::string name;
-  for (std::size_t i = 0; i < found_.folders.Count(); ++i) {
-    std::string_view folders;
-    if (!SplitBelow(found_.folders[i], rootPrefix, folders, name) || !cursor.MoveTo(folders)) continue;
-    std::optional<platform::EntryFacts> facts = walk_.Facts(chain.Top(), name.c_str());
+  FolderChainCursor cursor(chain, found_.folderTable);
+  for (std::size_t i = 0; i < folders.Count(); ++i) {
+    if (!cursor.MoveTo(folders.Folder(i))) continue;
+    std::optional<platform::EntryFacts> facts = walk_.Facts(chain.Top(), folders.CName(i));
     recent[i] = !facts || !judge->FolderIsOldEnough(*facts);
   }
   return recent;
@@ -91,19 +71,16 @@ std::vector<bool> JunkRemoval::FoldersChangedRecently(FolderHandle root) {
 // first entry that cannot be removed ends the removal of that folder, and the next one follows. A
 // folder marked in `changedRecently` stays.
 void JunkRemoval::RemoveFolders(FolderHandle root, const std::vector<bool>& changedRecently) {
+  const TPathList& folders = found_.folders;
   FolderChain chain(walk_, root);
-  FolderChainCursor cursor(chain, [this](FolderHandle folder) { return run_.MayEnter(folder); });
-  const std::string rootPrefix = platform::ChildPrefix(found_.analysedPath);
-  std::string name;
-  for (std::size_t i = 0; i < found_.folders.Count(); ++i) {
+  FolderChainCursor cursor(chain, found_.folderTable, [this](FolderHandle folder) { return run_.MayEnter(folder); });
+  for (std::size_t i = 0; i < folders.Count(); ++i) {
     if (i < changedRecently.size() && changedRecently[i]) continue;
-    std::string_view folders;
-    if (!SplitBelow(found_.folders[i], rootPrefix, folders, name)) continue;
-    if (!cursor.MoveTo(folders)) {
+    if (!cursor.MoveTo(folders.Folder(i))) {
       if (chain.Broken()) return;
       continue;
     }
-    RemoveTree(chain.Top(), name.c_str());
+    RemoveTree(chain.Top(), folders.CName(i));
   }
 }
 
@@ -125,24 +102,26 @@ void JunkRemoval::DeleteDescriptions(FolderHandle root) {
     if (!descriptions->Push(described->DescriptionsFolder.c_str()) || !run_.MayEnter(descriptions->Top()))
       descriptions.reset();
   }
-  const std::string prefix =
-      described ? platform::ChildPrefix(found_.analysedPath) + described->DescriptionsFolder + platform::kPathDelimiter
-                : "";
-  std::string path;
-  for (std::size_t i = found_.describedFrom; i < found_.files.Count(); ++i) {
+  const TPathList& files = found_.files;
+  const TFolderTable& table = found_.folderTable;
+  TPathComposer paths(table);
+  for (std::size_t i = found_.describedFrom; i < files.Count(); ++i) {
     run_.Tick();
-    path.assign(found_.files[i]);
-    if (report) report(path);
-    if (!descriptions || path.compare(0, prefix.size(), prefix) != 0) continue;
-    std::string name = path.substr(prefix.size());
-    if (name.find(platform::kPathDelimiter) != std::string::npos || !described->IsDescription(name)) continue;
+    if (report) report(paths.Compose(files.Folder(i), files.Name(i)));
+    // Only a description that lies right in the descriptions' folder, as these rules name it.
+    const TFolderIndex folder = files.Folder(i);
+    if (!descriptions || folder == kTopFolder || table.Parent(folder) != kTopFolder ||
+        described->DescriptionsFolder != table.CName(folder))
+      continue;
+    const std::string_view name = files.Name(i);
+    if (!described->IsDescription(name)) continue;
     bool itemGone = itemsGone;
     if (items) {
-      std::string item = name.substr(0, name.size() - described->Suffix.size());
+      std::string item(name.substr(0, name.size() - described->Suffix.size()));
       std::optional<platform::EntryFacts> facts = walk_.Facts(items->Top(), item.c_str());
       itemGone = facts && facts->kind == platform::EntryKind::kNone;
     }
-    if (itemGone) walk_.DeleteEntry(descriptions->Top(), name.c_str());
+    if (itemGone) walk_.DeleteEntry(descriptions->Top(), files.CName(i));
   }
 }
 

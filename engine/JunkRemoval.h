@@ -1,11 +1,12 @@
 // The removal of a location's Clean: deletes the files and removes the folders that its last
 // Analyze found, working from the location's folder, which the run has opened and checked.
 //
-// Every stored path is resolved again from that folder, one folder at a time through a FolderChain,
-// so a folder replaced by a link since Analyze cannot redirect the removal. Links are removed as
-// links and never followed; mount points are never entered. The run (JunkItemRun) judges every
-// folder before it is entered and every entry just before it goes: what no longer passes the
-// location's rules stays, and so do the folders that hold it.
+// Every entry found is looked up again from that folder by the names of the folders it lies in,
+// one folder at a time through a FolderChain, so a folder replaced by a link since Analyze cannot
+// redirect the removal. Links are removed as links and never followed; mount points are never
+// entered. The run (JunkItemRun) judges every folder before it is entered and every entry just
+// before it goes: what no longer passes the location's rules stays, and so do the folders that
+// hold it.
 #pragma once
 
 #include <cstddef>
