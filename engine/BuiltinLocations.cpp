@@ -27,6 +27,8 @@ std::unique_ptr<TJunkItem> WindowsItem(const char* name, const std::string& path
   auto item = Make(name, path);
   item->SetIconSource(kBuiltinIconSource);
   item->Rules.MinimumAgeSeconds = minimumAge;
+  // A temporary file that a program has open is one it still works with, however old it is.
+  item->Rules.NotInUse = minimumAge > 0;
   // The shell keeps a folder's own name and icon in it.
   item->Rules.KeepNames = {"desktop.ini"};
   return item;

@@ -24,8 +24,8 @@ void AppendBuiltinJunkItems(TBriskoObject& scanner, platform::SystemFacts& syste
 //   "Windows Temp Folders": the subfolders of "WINDIR" whose names begin with "Temp"; they stay,
 //     and what is in them is cleaned.
 //   "Temporary files": the user's own temporary folder, keeping its "Low" folder.
-// The last three delete only what has not been used for 24 hours, and remove a subfolder only when
-// nothing newer is left in it. Where a known folder cannot be had, the path is composed from the
+// The last three delete only what has not been used for 24 hours and no program has open, and
+// remove a subfolder only when nothing newer is left in it. Where a known folder cannot be had, the path is composed from the
 // environment; where a variable is unset or empty too, the location stays in the list with an
 // empty Path, so that it lists, measures and cleans nothing.
 void AppendWindowsJunkItems(TBriskoObject& scanner, platform::SystemFacts& system = platform::System());

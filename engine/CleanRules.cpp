@@ -1,7 +1,6 @@
 #include "CleanRules.h"
 
 #include <algorithm>
-#include <tuple>
 
 #include "NamePattern.h"
 
@@ -9,7 +8,6 @@ namespace brisko {
 
 using platform::EntryFacts;
 using platform::EntryKind;
-using platform::FileIdentity;
 using platform::FolderGuard;
 using platform::FolderHandle;
 
@@ -20,10 +18,6 @@ constexpr bool kNamesIgnoreCase = true;
 #else
 constexpr bool kNamesIgnoreCase = false;
 #endif
-
-bool Before(const FileIdentity& a, const FileIdentity& b) {
-  return std::tie(a.volume, a.file, a.fileHigh) < std::tie(b.volume, b.file, b.fileHigh);
-}
 
 bool MatchesAny(const std::vector<std::string>& patterns, std::string_view name) {
   for (const std::string& pattern : patterns)
@@ -45,28 +39,33 @@ std::vector<std::string> SplitNames(std::string_view path) {
 
 bool HasWildcard(std::string_view name) { return name.find_first_of("*?[") != std::string_view::npos; }
 
-// Whether something named by `names[at..]` exists below `folder`, each name a pattern, folders
-// entered only when they are real subfolders.
-bool AnyEntryMatches(platform::FolderWalk& walk, FolderHandle folder, const std::vector<std::string>& names,
-                     std::size_t at) {
+// Whether something named by `names[at..]` exists below `folder` (whose path is `path`), each name a
+// pattern. A profile reached through a link still holds its lock, so folders on the way are opened
+// by their paths, following links: only to look, never to change anything.
+bool AnyEntryMatches(platform::FolderWalk& walk, FolderHandle folder, const std::string& path,
+                     const std::vector<std::string>& names, std::size_t at) {
   const std::string& name = names[at];
   bool last = at + 1 == names.size();
+  auto below = [&](std::string_view entry) {
+    std::string subPath = platform::ChildPrefix(path) + std::string(entry);
+    FolderGuard sub(walk.OpenFolder(subPath), walk);
+    return sub.IsOpen() && AnyEntryMatches(walk, sub.Get(), subPath, names, at + 1);
+  };
   if (!HasWildcard(name)) {
     if (last) {
       std::optional<EntryFacts> facts = walk.Facts(folder, name.c_str());
       return !facts || facts->kind != EntryKind::kNone;  // what cannot be told counts as there
     }
-    FolderGuard sub(walk.OpenSubfolder(folder, name.c_str()), walk);
-    return sub.IsOpen() && AnyEntryMatches(walk, sub.Get(), names, at + 1);
+    return below(name);
   }
   platform::EntryList entries;
   if (!walk.ListFolder(folder, entries)) return false;
   for (std::size_t i = 0; i < entries.Count(); ++i) {
     if (!MatchesNamePattern(name, entries.Name(i), kNamesIgnoreCase)) continue;
     if (last) return true;
-    if (!entries.Has(i, platform::kEntryFolder)) continue;
-    FolderGuard sub(walk.OpenSubfolder(folder, entries.CName(i)), walk);
-    if (sub.IsOpen() && AnyEntryMatches(walk, sub.Get(), names, at + 1)) return true;
+    if (entries.Has(i, platform::kEntryFolder) || entries.Has(i, platform::kEntryLink)) {
+      if (below(entries.Name(i))) return true;
+    }
   }
   return false;
 }
@@ -83,14 +82,6 @@ TRuleJudge::TRuleJudge(const TCleanRules& rules, platform::SystemFacts& system)
     : rules_(rules),
       needsFacts_(rules.MinimumAgeSeconds > 0 || rules.OwnerOnly || rules.RegularFilesOnly || rules.NotInUse) {
   if (rules.MinimumAgeSeconds > 0) newestAllowed_ = system.CurrentTime() - rules.MinimumAgeSeconds;
-  if (rules.NotInUse) {
-    std::optional<std::vector<FileIdentity>> inUse = system.FilesInUse();
-    inUseKnown_ = inUse.has_value();
-    if (inUse) {
-      inUse_ = std::move(*inUse);
-      std::sort(inUse_.begin(), inUse_.end(), Before);
-    }
-  }
 }
 
 bool TRuleJudge::NameMayGo(std::string_view name) const {
@@ -103,8 +94,6 @@ bool TRuleJudge::FactsMayGo(const EntryFacts& facts) const {
   if (rules_.RegularFilesOnly && facts.kind != EntryKind::kFile) return false;
   if (rules_.OwnerOnly && !facts.ownedByInvokingUser) return false;
   if (rules_.MinimumAgeSeconds > 0 && facts.lastUsed > newestAllowed_) return false;
-  if (rules_.NotInUse && (!inUseKnown_ || std::binary_search(inUse_.begin(), inUse_.end(), facts.identity, Before)))
-    return false;
   return true;
 }
 
@@ -120,6 +109,15 @@ bool TRuleJudge::FolderIsOldEnough(const EntryFacts& facts) const {
 
 bool MustLeaveAlone(const TCleanRules& rules, std::string& reason, platform::FolderWalk& walk,
                     platform::SystemFacts& system) {
+  if (rules.OwnerOnly || rules.LeaveAloneWhileRunning) {
+    // Whose files these are, or whose programs count, cannot be told: judging as root would clean
+    // root's files as if they were the user's.
+    std::string unknownUser = system.InvokingUserError();
+    if (!unknownUser.empty()) {
+      reason = std::move(unknownUser);
+      return true;
+    }
+  }
   if (!rules.LeaveAloneWhileRunning) return false;
   const TCleanRules::TProgram& program = *rules.LeaveAloneWhileRunning;
   bool running = !program.Processes.empty() && system.IsProgramRunning(program.Processes);
@@ -128,7 +126,7 @@ bool MustLeaveAlone(const TCleanRules& rules, std::string& reason, platform::Fol
     std::vector<std::string> names = SplitNames(pattern);
     if (names.empty() || !platform::IsAbsolutePath(folder)) continue;
     FolderGuard top(walk.OpenFolder(folder), walk);
-    running = top.IsOpen() && AnyEntryMatches(walk, top.Get(), names, 0);
+    running = top.IsOpen() && AnyEntryMatches(walk, top.Get(), folder, names, 0);
   }
   if (running) reason = program.Name + " is running";
   return running;

@@ -34,20 +34,24 @@ struct TCleanRules {
   bool OwnerOnly = false;
   // Only regular files go: never links, sockets, FIFOs or devices.
   bool RegularFilesOnly = false;
-  // Only files that no process holds open or has mapped go.
+  // Only regular files that no process holds open or has mapped go: asked of the system when
+  // Analyze lists a file, and decided again at the moment Clean deletes it, together with the
+  // deletion (FolderWalk::DeleteFileIfUnused). A file whose use the system cannot tell stays.
   bool NotInUse = false;
   // Names that a file must match to go (NamePattern.h); empty: any name.
   std::string FilePattern;
   // Names of files and folders that always stay; a folder named so is neither entered nor removed.
   std::vector<std::string> KeepNames;
 
-  // A program whose running makes the location's files its own: while it runs, the location is
-  // left alone and its line says why ("Firefox is running").
+  // A program whose running makes the location's files its own: while it runs (a process of the
+  // invoking user, SystemFacts::IsProgramRunning, or one of its locks), the location is left alone
+  // and its line says why ("Firefox is running").
   struct TProgram {
     std::string Name;                    // as the user knows it
     std::vector<std::string> Processes;  // executable names, SystemFacts::IsProgramRunning
     // Entries that exist only while it runs: a folder, and a path of name patterns below it
-    // ("*/lock"), matched one name at a time, links not followed.
+    // ("*/lock"), matched one name at a time. Links to folders on the way are followed (a profile
+    // may live elsewhere), for reading only; the last name counts whatever it is, a link too.
     std::vector<std::pair<std::string, std::string>> Locks;
   };
   std::optional<TProgram> LeaveAloneWhileRunning;
@@ -71,8 +75,9 @@ struct TCleanRules {
   bool Any() const;
 };
 
-// Judges entries by a location's rules for one Analyze or one Clean, with the time and the files in
-// use taken once at its start from `system`.
+// Judges entries by a location's rules for one Analyze or one Clean, with the time taken once at its
+// start from `system`. Whether a file is in use is not its to judge: the run asks the walk about
+// each file (JunkItemRun).
 class TRuleJudge {
  public:
   TRuleJudge(const TCleanRules& rules, platform::SystemFacts& system);
@@ -97,13 +102,11 @@ class TRuleJudge {
   const TCleanRules& rules_;
   bool needsFacts_;
   std::int64_t newestAllowed_ = 0;
-  // Sorted; empty with `inUseKnown_` false when the system could not tell.
-  std::vector<platform::FileIdentity> inUse_;
-  bool inUseKnown_ = true;
 };
 
 // Whether `rules` says the location must be left alone now, by the programs that `system` sees run
-// and the locks that `walk` finds; sets `reason` to the sentence that says why.
+// and the locks that `walk` finds, or because the rules judge by the invoking user (their files,
+// their programs) and `system` cannot tell who that is; sets `reason` to the sentence that says why.
 bool MustLeaveAlone(const TCleanRules& rules, std::string& reason, platform::FolderWalk& walk,
                     platform::SystemFacts& system);
 

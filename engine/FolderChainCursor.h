@@ -17,9 +17,9 @@ namespace brisko {
 class FolderChainCursor {
  public:
   // The chain starts at its root, the table's top folder. `accept` (when set) is asked about every
-  // folder the cursor enters; a folder it refuses is not entered.
-  FolderChainCursor(FolderChain& chain, const TFolderTable& table,
-                    std::function<bool(platform::FolderHandle)> accept = {})
+  // folder the cursor enters, with the folder it was opened in; a folder it refuses is not entered.
+  using TAccept = std::function<bool(platform::FolderHandle parent, platform::FolderHandle folder)>;
+  FolderChainCursor(FolderChain& chain, const TFolderTable& table, TAccept accept = {})
       : chain_(chain), table_(table), accept_(std::move(accept)), at_{kTopFolder} {}
 
   // Makes the chain's top the folder `folder`. False when a folder on the way cannot be opened as
@@ -30,7 +30,7 @@ class FolderChainCursor {
  private:
   FolderChain& chain_;
   const TFolderTable& table_;
-  std::function<bool(platform::FolderHandle)> accept_;
+  TAccept accept_;
   std::vector<TFolderIndex> at_;  // the folders from the top to the chain's top
   std::vector<TFolderIndex> wanted_;
 };

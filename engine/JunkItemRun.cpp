@@ -23,7 +23,8 @@ JunkItemRun::JunkItemRun(TJunkItem& item, platform::FolderWalk& walk, platform::
       system_(system),
       report_(item.onJunkFound_),
       pump_(item.processMessages_),
-      rules_(item.Rules) {
+      rules_(item.Rules),
+      elevated_(system.IsElevated()) {
   if (item.busy_) throw EJunkBusy("This location is being analysed or cleaned; try again when that has finished.");
   item.busy_ = true;
   item.stopRequested_ = false;
@@ -43,11 +44,18 @@ void JunkItemRun::Tick() {
   }
 }
 
-bool JunkItemRun::MayEnter(FolderHandle folder) {
+bool JunkItemRun::MayEnter(FolderHandle parent, FolderHandle folder) {
+  if (elevated_ && !walk_.PlacedByTrustedUsers(parent, folder)) return false;
   const TRuleJudge* judge = Judge();
   if (!judge || !judge->JudgesFolders()) return true;
   std::optional<platform::EntryFacts> facts = walk_.Facts(folder, "");
   return facts && judge->FolderMayBeEntered(*facts);
+}
+
+bool JunkItemRun::MayRemoveWhole(FolderHandle folder, const char* name, std::uint8_t flags) {
+  if (!elevated_ || (flags & platform::kEntryLink)) return true;
+  FolderGuard sub(walk_.OpenSubfolder(folder, name), walk_);
+  return sub.IsOpen() && walk_.PlacedByTrustedUsers(folder, sub.Get());
 }
 
 bool JunkItemRun::LeafMayGo(FolderHandle folder, const char* name) {
@@ -56,7 +64,32 @@ bool JunkItemRun::LeafMayGo(FolderHandle folder, const char* name) {
   if (!judge->NameMayGo(name)) return false;
   if (!judge->NeedsFacts()) return true;
   std::optional<platform::EntryFacts> facts = walk_.Facts(folder, name);
-  return facts && judge->FactsMayGo(*facts);
+  if (!facts || !judge->FactsMayGo(*facts)) return false;
+  return !rules_.NotInUse || (facts->kind == platform::EntryKind::kFile &&
+                              walk_.UseOf(folder, name) == platform::FileUse::kUnused);
+}
+
+JunkItemRun::TLeaf JunkItemRun::DeleteLeaf(FolderHandle folder, const char* name, bool orEmptyFolder) {
+  const TRuleJudge* judge = Judge();
+  if (!judge) {
+    bool deleted = walk_.DeleteEntry(folder, name) || (orEmptyFolder && walk_.RemoveEmptyFolder(folder, name));
+    return deleted ? TLeaf::kDeleted : TLeaf::kFailed;
+  }
+  if (!judge->NameMayGo(name)) return TLeaf::kKept;
+  std::optional<platform::EntryFacts> facts;
+  if (judge->NeedsFacts()) {
+    facts = walk_.Facts(folder, name);
+    if (!facts || !judge->FactsMayGo(*facts)) return TLeaf::kKept;
+  }
+  if (!rules_.NotInUse) return walk_.DeleteEntry(folder, name) ? TLeaf::kDeleted : TLeaf::kFailed;
+  // Decided at the moment of the deletion: a file opened or mapped since Analyze, or since the
+  // last look, stays. What is not a regular file cannot be told unused.
+  if (facts->kind != platform::EntryKind::kFile) return TLeaf::kKept;
+  switch (walk_.DeleteFileIfUnused(folder, name, facts->identity)) {
+    case platform::UnusedDeletion::kDeleted: return TLeaf::kDeleted;
+    case platform::UnusedDeletion::kFailed: return TLeaf::kFailed;
+    default: return TLeaf::kKept;
+  }
 }
 
 FolderHandle OpenLocationFolder(const std::string& path, platform::FolderWalk& walk, platform::SystemFacts& system,

@@ -7,6 +7,7 @@
 // list or delete. Only a run writes what an item found (TJunkFindings).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -49,11 +50,31 @@ class JunkItemRun {
   // The item's handler as it stood when the run began (empty when unset).
   const TJunkFoundEvent& Report() const { return report_; }
 
-  // Whether the rules let the walk enter the open `folder`.
-  bool MayEnter(platform::FolderHandle folder);
+  // Whether the run holds rights over other users' files (SystemFacts::IsElevated), as it did when
+  // it began.
+  bool Elevated() const { return elevated_; }
+  // Whether the walk may enter the open `folder`, just opened as an entry of the open `parent`: by
+  // the rules, and in an elevated run only where no other user could have put it
+  // (FolderWalk::PlacedByTrustedUsers). A folder that it may not enter it may not remove either.
+  bool MayEnter(platform::FolderHandle parent, platform::FolderHandle folder);
+  // Whether the subfolder `name` of `folder`, listed with `flags`, may be listed among the folders
+  // that Clean removes whole, as far as where it stands goes: in an elevated run only where it may
+  // be entered (a link, which goes as a link, may be listed).
+  bool MayRemoveWhole(platform::FolderHandle folder, const char* name, std::uint8_t flags);
   // Whether the rules let the entry `name` of `folder`, which is not entered as a folder, be
-  // listed or deleted.
+  // listed (Analyze): a file that the rules want unused must be unused now.
   bool LeafMayGo(platform::FolderHandle folder, const char* name);
+  // What Clean did with such an entry.
+  enum class TLeaf : std::uint8_t {
+    kDeleted,
+    kKept,    // the rules keep it now (it changed since Analyze, or is in use)
+    kFailed,  // it could not be deleted
+  };
+  // Deletes the entry `name` of `folder`, not entered as a folder, when the rules let it go now. A
+  // file that the rules want unused goes only if no process uses it at the moment it is deleted
+  // (FolderWalk::DeleteFileIfUnused). With `orEmptyFolder`, and without rules, an empty folder that
+  // could not be entered goes too.
+  TLeaf DeleteLeaf(platform::FolderHandle folder, const char* name, bool orEmptyFolder = false);
   // Counts one entry, and every few entries lets the caller's window run. Throws TRunStopped once
   // the item was asked to stop.
   void Tick();
@@ -74,6 +95,7 @@ class JunkItemRun {
   const TProcessMessagesEvent pump_;
   const TCleanRules rules_;
   std::optional<TRuleJudge> judge_;
+  const bool elevated_;
   unsigned ticks_ = 0;
 };
 

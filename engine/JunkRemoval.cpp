@@ -32,7 +32,8 @@ void JunkRemoval::DeleteFiles(FolderHandle root, std::size_t count) {
   std::optional<FolderChainCursor> cursor;
   if (root != platform::kNoFolder) {
     chain.emplace(walk_, root);
-    cursor.emplace(*chain, found_.folderTable, [this](FolderHandle folder) { return run_.MayEnter(folder); });
+    cursor.emplace(*chain, found_.folderTable,
+                   [this](FolderHandle parent, FolderHandle folder) { return run_.MayEnter(parent, folder); });
   }
   const TJunkFoundEvent& report = run_.Report();
   TPathComposer paths(found_.folderTable);
@@ -41,7 +42,7 @@ void JunkRemoval::DeleteFiles(FolderHandle root, std::size_t count) {
     if (report) report(paths.Compose(files.Folder(i), files.Name(i)));
     if (!cursor) continue;
     if (cursor->MoveTo(files.Folder(i))) {
-      if (run_.LeafMayGo(chain->Top(), files.CName(i))) walk_.DeleteEntry(chain->Top(), files.CName(i));
+      run_.DeleteLeaf(chain->Top(), files.CName(i));
     } else if (chain->Broken()) {
       cursor.reset();  // lost the way back up: leave the remaining files alone
     }
@@ -73,7 +74,8 @@ std::vector<bool> JunkRemoval::FoldersChangedRecently(FolderHandle root) {
 void JunkRemoval::RemoveFolders(FolderHandle root, const std::vector<bool>& changedRecently) {
   const TPathList& folders = found_.folders;
   FolderChain chain(walk_, root);
-  FolderChainCursor cursor(chain, found_.folderTable, [this](FolderHandle folder) { return run_.MayEnter(folder); });
+  FolderChainCursor cursor(chain, found_.folderTable,
+                           [this](FolderHandle parent, FolderHandle folder) { return run_.MayEnter(parent, folder); });
   for (std::size_t i = 0; i < folders.Count(); ++i) {
     if (i < changedRecently.size() && changedRecently[i]) continue;
     if (!cursor.MoveTo(folders.Folder(i))) {
@@ -93,13 +95,13 @@ void JunkRemoval::DeleteDescriptions(FolderHandle root) {
   bool itemsGone = false;
   if (root != platform::kNoFolder && described) {
     items.emplace(walk_, root);
-    if (!items->Push(described->ItemsFolder.c_str()) || !run_.MayEnter(items->Top())) {
+    if (!items->Push(described->ItemsFolder.c_str()) || !run_.MayEnter(root, items->Top())) {
       std::optional<platform::EntryFacts> facts = walk_.Facts(root, described->ItemsFolder.c_str());
       itemsGone = facts && facts->kind == platform::EntryKind::kNone;
       items.reset();
     }
     descriptions.emplace(walk_, root);
-    if (!descriptions->Push(described->DescriptionsFolder.c_str()) || !run_.MayEnter(descriptions->Top()))
+    if (!descriptions->Push(described->DescriptionsFolder.c_str()) || !run_.MayEnter(root, descriptions->Top()))
       descriptions.reset();
   }
   const TPathList& files = found_.files;
@@ -125,11 +127,11 @@ void JunkRemoval::DeleteDescriptions(FolderHandle root) {
   }
 }
 
-bool JunkRemoval::RemoveLeaf(FolderHandle parent, const char* name) {
+JunkItemRun::TLeaf JunkRemoval::RemoveLeaf(FolderHandle parent, const char* name) {
   run_.Tick();
   // Not entered as a folder: a file, a link, a mount point, or a folder that cannot be opened
   // (which can still go when it is empty).
-  return walk_.DeleteEntry(parent, name) || walk_.RemoveEmptyFolder(parent, name);
+  return run_.DeleteLeaf(parent, name, /*orEmptyFolder=*/true);
 }
 
 // Removes the folder `name` of `parent` with everything in it. Under a location's rules, an entry
@@ -144,12 +146,13 @@ bool JunkRemoval::RemoveTree(FolderHandle parent, const char* name) {
   const TRuleJudge* judge = run_.Judge();
   if (judge && !judge->FolderNameAllowed(name)) return false;
   // Most folders are empty by now (their files went first): one call removes them, without
-  // opening and listing them. Rules that judge folders by their owner see each one opened first.
-  const bool judged = judge && judge->JudgesFolders();
+  // opening and listing them. Rules that judge folders by their owner, and an elevated run, which
+  // judges where each one stands, see each one opened first.
+  const bool judged = (judge && judge->JudgesFolders()) || run_.Elevated();
   if (!judged && walk_.RemoveEmptyFolder(parent, name)) return true;
   FolderChain chain(walk_, parent);
-  if (!chain.Push(name)) return run_.LeafMayGo(parent, name) && RemoveLeaf(parent, name);
-  if (!run_.MayEnter(chain.Top())) return false;
+  if (!chain.Push(name)) return RemoveLeaf(parent, name) == JunkItemRun::TLeaf::kDeleted;
+  if (!run_.MayEnter(parent, chain.Top())) return false;
   std::vector<Frame> frames(1);
   if (!walk_.ListFolder(chain.Top(), frames.back().entries)) return false;
   std::vector<std::string> names{name};
@@ -181,8 +184,9 @@ bool JunkRemoval::RemoveTree(FolderHandle parent, const char* name) {
       run_.Tick();
       if (!judged && walk_.RemoveEmptyFolder(chain.Top(), entry)) continue;
     }
+    const FolderHandle here = chain.Top();
     if (realFolder && chain.Push(entry)) {
-      if (!run_.MayEnter(chain.Top())) {
+      if (!run_.MayEnter(here, chain.Top())) {
         chain.Pop();
         frame.keptSome = true;
         continue;
@@ -192,11 +196,11 @@ bool JunkRemoval::RemoveTree(FolderHandle parent, const char* name) {
       if (!walk_.ListFolder(chain.Top(), frames.back().entries)) return false;
       continue;
     }
-    if (!run_.LeafMayGo(chain.Top(), entry)) {
-      frame.keptSome = true;
-      continue;
+    switch (RemoveLeaf(chain.Top(), entry)) {
+      case JunkItemRun::TLeaf::kDeleted: break;
+      case JunkItemRun::TLeaf::kKept: frame.keptSome = true; break;
+      case JunkItemRun::TLeaf::kFailed: return false;
     }
-    if (!RemoveLeaf(chain.Top(), entry)) return false;
   }
   return true;
 }

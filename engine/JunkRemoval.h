@@ -13,11 +13,10 @@
 #include <vector>
 
 #include "JunkItem.h"
+#include "JunkItemRun.h"
 #include "platform/FolderWalk.h"
 
 namespace brisko {
-
-class JunkItemRun;
 
 class JunkRemoval {
  public:
@@ -34,7 +33,7 @@ class JunkRemoval {
   void RemoveFolders(platform::FolderHandle root, const std::vector<bool>& changedRecently);
   void DeleteDescriptions(platform::FolderHandle root);
   bool RemoveTree(platform::FolderHandle parent, const char* name);
-  bool RemoveLeaf(platform::FolderHandle parent, const char* name);
+  JunkItemRun::TLeaf RemoveLeaf(platform::FolderHandle parent, const char* name);
 
   JunkItemRun& run_;
   platform::FolderWalk& walk_;  // the run's

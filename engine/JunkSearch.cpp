@@ -38,10 +38,14 @@ void JunkSearch::CollectFilteredFolders(FolderHandle root, const std::string& pa
     std::string fullPath = prefix + std::string(entries.Name(i));
     if (!StartsWithIgnoringAsciiCase(ReplaceAll(fullPath, path, ""), filter)) continue;
     if (judge && !judge->FolderNameAllowed(entries.Name(i))) continue;
-    if (!rules.KeepMatchedFolders) found_.folders.Add(kTopFolder, entries.Name(i), std::nullopt);
-    // A matching subfolder that is a link is kept for removal as a link, but not searched.
+    // A matching subfolder that is a link is kept for removal as a link, but not searched; one that
+    // may not be entered is neither searched nor removed.
     FolderChain chain(walk_, root);
-    if (!chain.Push(entries.CName(i)) || !run_.MayEnter(chain.Top())) continue;
+    bool entered = chain.Push(entries.CName(i));
+    if (entered && !run_.MayEnter(root, chain.Top())) continue;
+    if (!entered && run_.Elevated() && !entries.Has(i, platform::kEntryLink)) continue;
+    if (!rules.KeepMatchedFolders) found_.folders.Add(kTopFolder, entries.Name(i), std::nullopt);
+    if (!entered) continue;
     CollectFiles(chain.Top(), found_.folderTable.Add(kTopFolder, entries.Name(i)),
                  rules.KeepMatchedFolders && rules.Subfolders == TSubfolders::kRemove);
   }
@@ -54,13 +58,13 @@ void JunkSearch::CollectDescribedItems(FolderHandle root) {
   const TCleanRules::TDescribedItems& described = *run_.Rules().DescribedItems;
   {
     FolderChain chain(walk_, root);
-    if (chain.Push(described.ItemsFolder.c_str()) && run_.MayEnter(chain.Top()))
+    if (chain.Push(described.ItemsFolder.c_str()) && run_.MayEnter(root, chain.Top()))
       CollectFiles(chain.Top(), found_.folderTable.Add(kTopFolder, described.ItemsFolder),
                    run_.Rules().Subfolders == TSubfolders::kRemove);
   }
   found_.describedFrom = found_.files.Count();
   FolderChain chain(walk_, root);
-  if (!chain.Push(described.DescriptionsFolder.c_str()) || !run_.MayEnter(chain.Top())) return;
+  if (!chain.Push(described.DescriptionsFolder.c_str()) || !run_.MayEnter(root, chain.Top())) return;
   EntryList entries;
   if (!walk_.ListFolder(chain.Top(), entries)) return;
   const TFolderIndex descriptions = found_.folderTable.Add(kTopFolder, described.DescriptionsFolder);
@@ -106,6 +110,7 @@ void JunkSearch::CollectFiles(FolderHandle folder, TFolderIndex index, bool coll
           if (!facts || (run_.Rules().OwnerOnly && !facts->ownedByInvokingUser)) continue;
           collect = judge->FolderIsOldEnough(*facts);
         }
+        if (collect && run_.Elevated()) collect = run_.MayRemoveWhole(chain.Top(), entries.CName(i), flags);
         if (collect) found_.folders.Add(at, entries.Name(i), std::nullopt);
         if (searchSubfolders && !(flags & (platform::kEntryLink | platform::kEntryHidden | platform::kEntrySystem)))
           frame.subfolders.Add(entries.Name(i), flags);
@@ -125,8 +130,9 @@ void JunkSearch::CollectFiles(FolderHandle folder, TFolderIndex index, bool coll
       continue;
     }
     std::size_t i = frame.next++;
+    const FolderHandle parent = chain.Top();
     if (!chain.Push(frame.subfolders.CName(i))) continue;  // gone, or swapped for a link
-    if (!run_.MayEnter(chain.Top())) {
+    if (!run_.MayEnter(parent, chain.Top())) {
       chain.Pop();
       continue;
     }

@@ -40,9 +40,16 @@ class ForwardingFolderWalk : public FolderWalk {
     return innerWalk_.MeasureReadableFile(parent, name);
   }
   std::optional<FileIdentity> Identity(FolderHandle folder) override { return innerWalk_.Identity(folder); }
+  bool PlacedByTrustedUsers(FolderHandle parent, FolderHandle folder) override {
+    return innerWalk_.PlacedByTrustedUsers(parent, folder);
+  }
   bool IsRootFolder(FolderHandle folder) override { return innerWalk_.IsRootFolder(folder); }
   std::optional<EntryFacts> Facts(FolderHandle parent, const char* name) override {
     return innerWalk_.Facts(parent, name);
+  }
+  FileUse UseOf(FolderHandle parent, const char* name) override { return innerWalk_.UseOf(parent, name); }
+  UnusedDeletion DeleteFileIfUnused(FolderHandle parent, const char* name, const FileIdentity& identity) override {
+    return innerWalk_.DeleteFileIfUnused(parent, name, identity);
   }
   bool DeleteEntry(FolderHandle parent, const char* name) override { return innerWalk_.DeleteEntry(parent, name); }
   bool RemoveEmptyFolder(FolderHandle parent, const char* name) override {
@@ -85,8 +92,8 @@ class ForwardingSystemFacts : public SystemFacts {
   explicit ForwardingSystemFacts(SystemFacts& inner = System()) : innerFacts_(inner) {}
 
   bool IsElevated() override { return innerFacts_.IsElevated(); }
-  std::optional<std::vector<FileIdentity>> FilesInUse() override { return innerFacts_.FilesInUse(); }
   bool IsProgramRunning(const std::vector<std::string>& names) override { return innerFacts_.IsProgramRunning(names); }
+  std::string InvokingUserError() override { return innerFacts_.InvokingUserError(); }
   std::string GetKnownFolder(KnownFolder which) override { return innerFacts_.GetKnownFolder(which); }
   std::int64_t CurrentTime() override { return innerFacts_.CurrentTime(); }
   std::string GetEnv(std::string_view name) override { return innerFacts_.GetEnv(name); }

@@ -1,5 +1,5 @@
-// The facts of the running system that the engine asks for: whether it runs elevated, which files
-// are in use and which programs run, the folders the platform names, the clock, the environment and
+// The facts of the running system that the engine asks for: whether it runs elevated, which programs
+// run and on whose behalf it runs, the folders the platform names, the clock, the environment and
 // the executable's own path. Texts are UTF-8 as FileSystem.h describes.
 #pragma once
 
@@ -31,21 +31,26 @@ class SystemFacts {
   // token on Windows. Such a run opens its locations with FolderWalk::OpenTrustedFolder.
   virtual bool IsElevated() = 0;
 
-  // The identities of the files that any process holds open or has mapped, as far as this process
-  // may see them; nullopt when the system does not tell (Windows, where an open file refuses its
-  // own deletion unless its opener allowed it).
-  virtual std::optional<std::vector<FileIdentity>> FilesInUse() = 0;
-  // True when a process runs whose program is named one of `names` (without a ".exe"), by its
-  // executable's file name or the name it gives itself; also when that cannot be told.
+  // True when a process of the user on whose behalf the program runs (the real user, or for root
+  // the user that SUDO_UID or PKEXEC_UID names; on Windows the token's user) runs a program named
+  // one of `names` (without a ".exe"), by its executable's file name or the name it gives itself.
+  // Other users' processes do not count. True as well when it cannot be told: a process of that
+  // user whose name cannot be read, processes that the system hides from this one, no list of
+  // processes at all.
   virtual bool IsProgramRunning(const std::vector<std::string>& names) = 0;
+  // Why it cannot be told on whose behalf the program runs, as a sentence for the user ("SUDO_UID is
+  // set to \"abc\", which is not a user ID"); empty when it can. The locations that judge by that
+  // user (their files, their running programs) are then left alone.
+  virtual std::string InvokingUserError() = 0;
   // The full path of a folder that the platform names; empty where it has no such folder or cannot
   // say where it is.
   virtual std::string GetKnownFolder(KnownFolder which) = 0;
   // The current time in seconds since 1970-01-01 UTC.
   virtual std::int64_t CurrentTime() = 0;
 
-  // The value of an environment variable, its name matched ignoring case (the first match wins);
-  // empty when unset.
+  // The value of an environment variable; empty when unset. On Windows its name is matched ignoring
+  // case, as the system does (the first match wins); on POSIX exactly, as the system does there
+  // ("sudo_uid" is not "SUDO_UID").
   virtual std::string GetEnv(std::string_view name) = 0;
   // The running executable's full path, however long; empty when the system cannot tell.
   virtual std::string ExecutablePath() = 0;

@@ -411,11 +411,8 @@ TEST(Cli, CleanLeavesWhatTheWindowProgramsEngineLeaves) {
   for (const std::string& path : reportedGone) EXPECT_FALSE(Exists(path)) << path;
   for (const std::string& path : filesGone) EXPECT_EQ(reportedGone.count(path), 1u) << path;
   EXPECT_EQ(document["totals"]["deleted_files"], deletedFiles);
-#ifdef _WIN32
+  // A link to a folder is never followed to tell what it is: it goes as a link, among the files.
   EXPECT_EQ(deletedFiles, static_cast<std::int64_t>(filesGone.size()));
-#else
-  EXPECT_EQ(deletedFiles, static_cast<std::int64_t>(filesGone.size()) - 1) << "the link to a folder goes as a folder";
-#endif
 }
 
 TEST(Cli, CleanReportsWhatCouldNotBeDeletedAndExitsOne) {

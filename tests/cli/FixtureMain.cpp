@@ -48,6 +48,12 @@ class TFixtureSystem final : public brisko::platform::ForwardingFolderWalk,
     std::this_thread::sleep_for(slow);
     return ForwardingFolderWalk::DeleteEntry(parent, name);
   }
+  brisko::platform::UnusedDeletion DeleteFileIfUnused(brisko::platform::FolderHandle parent, const char* name,
+                                                      const brisko::platform::FileIdentity& identity) override {
+    if (name == refused) return brisko::platform::UnusedDeletion::kFailed;
+    std::this_thread::sleep_for(slow);
+    return ForwardingFolderWalk::DeleteFileIfUnused(parent, name, identity);
+  }
   bool RemoveEmptyFolder(brisko::platform::FolderHandle parent, const char* name) override {
     if (name == refused) return false;
     return ForwardingFolderWalk::RemoveEmptyFolder(parent, name);

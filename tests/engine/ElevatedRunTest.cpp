@@ -12,6 +12,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -188,6 +189,70 @@ TEST(ElevatedRun, LocationThatBecomesChangeableAfterAnalyzeIsNotCleaned) {
   r.item.Clean();
   EXPECT_EQ(Snapshot(dir.Path()), before);
   EXPECT_EQ(r.item.SkipReason(), dir / "p/loc" + " can be changed by another user");
+}
+
+// Inside the location, a folder is entered (and removed) only where no other user could have put
+// it: another user may move root's folder of old files, or a folder the rules keep, into a folder
+// that they may write, to have it emptied. What that user could delete anyway may still go.
+TEST(ElevatedRun, AFolderAnotherUserCouldHavePutThereIsNeitherListedNorEntered) {
+  REQUIRE_ROOT();
+  const test::OtherUser other = test::TestUser();
+  test::ScopedEnv env({{"SUDO_UID", std::nullopt}, {"PKEXEC_UID", std::nullopt}});
+  TempDir dir;
+  WriteFile(dir / "loc/open/theirs", 1024);           // in a folder everyone may write
+  WriteFile(dir / "loc/open/victim/precious", 1024);  // root's own folder, moved in there
+  WriteFile(dir / "loc/open/private/precious", 1024);
+  WriteFile(dir / "loc/team/theirs", 1024);  // a folder that the other user's group may write
+  WriteFile(dir / "loc/team/victim/precious", 1024);
+  WriteFile(dir / "loc/sticky/rootdir/old", 1024);  // as /tmp: root's folder stays root's
+  WriteFile(dir / "loc/plain/sub/old", 1024);
+  Mode(dir / "loc/open", 0777);
+  Mode(dir / "loc/open/private", 0700);
+  Own(dir / "loc/team", 0, other.gid);
+  Mode(dir / "loc/team", 0775);
+  Mode(dir / "loc/sticky", 01777);
+  const std::vector<std::string> kept{"open/victim/precious", "open/private/precious", "team/victim/precious"};
+
+  test::Recorded r(dir / "loc");
+  r.item.Analyze();
+  EXPECT_EQ(r.item.SkipReason(), "");
+  std::vector<std::string> files = test::ToVector(r.item.Files());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{dir / "loc/open/theirs", dir / "loc/plain/sub/old",
+                                             dir / "loc/sticky/rootdir/old", dir / "loc/team/theirs"}));
+  for (const std::string& folder : test::ToVector(r.item.Folders()))
+    EXPECT_TRUE(folder.find("victim") == std::string::npos && folder.find("private") == std::string::npos) << folder;
+  r.item.Clean();
+  for (const std::string& name : kept) EXPECT_TRUE(Exists(dir / "loc" + test::kSep + name)) << name;
+  EXPECT_FALSE(Exists(dir / "loc/open/theirs"));
+  EXPECT_FALSE(Exists(dir / "loc/sticky/rootdir/old"));
+  EXPECT_FALSE(Exists(dir / "loc/plain/sub/old"));
+}
+
+// A folder that Analyze listed may be swapped before Clean for one that the rules keep, once its
+// parent lets another user rename entries: Clean judges each folder again, on what it opened.
+TEST(ElevatedRun, AKeptFolderRenamedToAListedOneAfterAnalyzeIsNotEntered) {
+  REQUIRE_ROOT();
+  test::ScopedEnv env({{"SUDO_UID", std::nullopt}, {"PKEXEC_UID", std::nullopt}});
+  TempDir dir;
+  WriteFile(dir / "loc/d/junk/f", 1024);
+  WriteFile(dir / "loc/d/keep/f", 1024);
+  Mode(dir.Path(), 0755);  // the other user reaches the folder they may write
+  Mode(dir / "loc", 0755);
+  Mode(dir / "loc/d", 0755);
+  test::Recorded r(dir / "loc");
+  r.item.Rules.KeepNames = {"keep"};
+  r.item.Rules.Subfolders = TCleanRules::TSubfolders::kKeep;
+  r.item.Analyze();
+  ASSERT_EQ(test::ToVector(r.item.Files()), std::vector<std::string>{dir / "loc/d/junk/f"});
+  Mode(dir / "loc/d", 0777);
+  ASSERT_TRUE(test::AsOtherUser([&] {
+    return rename((dir / "loc/d/junk").c_str(), (dir / "loc/d/gone").c_str()) == 0 &&
+           rename((dir / "loc/d/keep").c_str(), (dir / "loc/d/junk").c_str()) == 0;
+  }));
+  r.item.Clean();
+  EXPECT_TRUE(Exists(dir / "loc/d/junk/f")) << "the kept folder's file, under the listed name";
+  EXPECT_TRUE(Exists(dir / "loc/d/gone/f"));
 }
 
 TEST(ElevatedRun, AnOrdinaryRunKeepsFollowingThePathAsConfigured) {

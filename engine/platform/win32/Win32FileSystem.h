@@ -25,8 +25,11 @@ class Win32FileSystem final : public FileSystem {
   bool ListFolder(FolderHandle folder, EntryList& out) override;
   std::optional<MeasuredFile> MeasureReadableFile(FolderHandle parent, const char* name) override;
   std::optional<FileIdentity> Identity(FolderHandle folder) override;
+  bool PlacedByTrustedUsers(FolderHandle parent, FolderHandle folder) override;
   bool IsRootFolder(FolderHandle folder) override;
   std::optional<EntryFacts> Facts(FolderHandle parent, const char* name) override;
+  FileUse UseOf(FolderHandle parent, const char* name) override;
+  UnusedDeletion DeleteFileIfUnused(FolderHandle parent, const char* name, const FileIdentity& identity) override;
   bool DeleteEntry(FolderHandle parent, const char* name) override;
   bool RemoveEmptyFolder(FolderHandle parent, const char* name) override;
 
@@ -44,8 +47,8 @@ class Win32FileSystem final : public FileSystem {
   bool RemoveFile(const std::string& path) override;
 
   bool IsElevated() override;
-  std::optional<std::vector<FileIdentity>> FilesInUse() override;
   bool IsProgramRunning(const std::vector<std::string>& names) override;
+  std::string InvokingUserError() override;
   std::string GetKnownFolder(KnownFolder which) override;
   std::int64_t CurrentTime() override;
   std::string GetEnv(std::string_view name) override;

@@ -175,7 +175,7 @@ HANDLE OpenRelative(HANDLE parent, const char* name, const RelativeOpen& how) {
   if (how.fileOnly) options |= kNonDirectoryFile;
   if (how.reparsePoint) options |= kOpenReparsePoint;
   HANDLE file = INVALID_HANDLE_VALUE;
-  NtStatus result = nt.createFile(&file, how.access | SYNCHRONIZE, &attributes, &status, nullptr, 0, kShareAll,
+  NtStatus result = nt.createFile(&file, how.access | SYNCHRONIZE, &attributes, &status, nullptr, 0, how.share,
                                   kOpenExisting, options, nullptr, 0);
   if (result < 0) {
     SetLastError(nt.statusToError(result));
@@ -341,6 +341,50 @@ bool Win32FileSystem::DeleteEntry(FolderHandle parent, const char* name) {
   bool realFolder = (*attributes & FILE_ATTRIBUTE_DIRECTORY) && !(*attributes & FILE_ATTRIBUTE_REPARSE_POINT);
   return !realFolder && win32::IsEntryItself(entry.Get(), AsHandle(parent), name) &&
          win32::MarkForDeletion(entry.Get());
+}
+
+namespace {
+
+// Opens the entry `name` of `parent` as itself to delete it, with no sharing at all: refused with
+// ERROR_SHARING_VIOLATION while any other handle has it open, and no one else may open it while
+// this handle is held. Only a file (not a folder, not a link) is taken.
+HANDLE OpenUnshared(FolderHandle parent, const char* name, FileUse& use) {
+  use = FileUse::kUnknown;
+  Handle file(win32::OpenRelative(AsHandle(parent), name,
+                                  {DELETE | FILE_READ_ATTRIBUTES, false, /*fileOnly=*/true, /*reparsePoint=*/true,
+                                   /*share=*/0}));
+  if (!file.IsOpen()) {
+    if (GetLastError() == ERROR_SHARING_VIOLATION) use = FileUse::kInUse;
+    return INVALID_HANDLE_VALUE;
+  }
+  std::optional<DWORD> attributes = win32::AttributesOf(file.Get());
+  if (!attributes || (*attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) ||
+      !win32::IsEntryItself(file.Get(), AsHandle(parent), name))
+    return INVALID_HANDLE_VALUE;
+  use = FileUse::kUnused;
+  return file.Release();
+}
+
+}  // namespace
+
+FileUse Win32FileSystem::UseOf(FolderHandle parent, const char* name) {
+  FileUse use;
+  Handle file(OpenUnshared(parent, name, use));
+  return use;
+}
+
+UnusedDeletion Win32FileSystem::DeleteFileIfUnused(FolderHandle parent, const char* name, const FileIdentity& identity) {
+  FileUse use;
+  Handle file(OpenUnshared(parent, name, use));
+  if (use == FileUse::kInUse) return UnusedDeletion::kInUse;
+  if (!file.IsOpen()) {
+    std::optional<EntryFacts> now = Facts(parent, name);
+    return now && now->kind != EntryKind::kFile ? UnusedDeletion::kChanged : UnusedDeletion::kUnknownUse;
+  }
+  if (Identity(FromHandle(file.Get())) != identity) return UnusedDeletion::kChanged;
+  // Deleted through the very handle that keeps everyone else out; a file that a process has only
+  // mapped refuses here too (the system will not delete a file with a mapped view).
+  return win32::MarkForDeletion(file.Get()) ? UnusedDeletion::kDeleted : UnusedDeletion::kFailed;
 }
 
 // A read-only folder is not removed, as RemoveDirectoryW would not remove it either: Windows

@@ -72,11 +72,14 @@ struct RelativeOpen {
   bool folderOnly = false;     // refuse anything but a folder
   bool fileOnly = false;       // refuse a folder
   bool reparsePoint = false;   // open a reparse point itself, never what it points to
+  // What others may do with the entry while this handle is open: every kind of sharing, or none
+  // (an open that fails with ERROR_SHARING_VIOLATION while anyone else has it open).
+  DWORD share = kShareAll;
 };
 
-// Opens the entry `name` (one name, no delimiter, not "." or "..") of the open folder `parent`
-// with every kind of sharing, through NtCreateFile with the folder as its root. INVALID_HANDLE_VALUE
-// on failure, with the last error set.
+// Opens the entry `name` (one name, no delimiter, not "." or "..") of the open folder `parent`,
+// through NtCreateFile with the folder as its root. INVALID_HANDLE_VALUE on failure, with the last
+// error set.
 HANDLE OpenRelative(HANDLE parent, const char* name, const RelativeOpen& how);
 
 // The attributes of an open file or folder (FILE_ATTRIBUTE_*); nullopt on failure.
@@ -91,5 +94,10 @@ bool IsEntryItself(HANDLE entry, HANDLE parent, const char* name);
 // A second handle, with `access` and every kind of sharing, to the very file or folder that
 // `handle` has open: no name is looked up. INVALID_HANDLE_VALUE on failure, with the last error set.
 HANDLE Reopen(HANDLE handle, ACCESS_MASK access);
+
+// Whether no one but the system's own accounts (SYSTEM, TrustedInstaller, Administrators) and the
+// token's user may change the open entry `handle` with `rights`: its owner is one of them, and its
+// access list grants none of `rights` to anyone else. False when that cannot be read.
+bool OnlyTrustedMay(HANDLE handle, ACCESS_MASK rights);
 
 }  // namespace brisko::platform::win32

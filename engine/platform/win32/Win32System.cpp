@@ -129,22 +129,42 @@ std::optional<EntryFacts> Win32FileSystem::Facts(FolderHandle parent, const char
   return facts;
 }
 
-std::optional<std::vector<FileIdentity>> Win32FileSystem::FilesInUse() { return std::nullopt; }
-
+// Only the processes of the token's user count: another user's program of the same name says
+// nothing about this user's files. A process of that name whose user cannot be read counts as
+// this user's.
 bool Win32FileSystem::IsProgramRunning(const std::vector<std::string>& names) {
   Handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot.IsOpen()) return true;
+  const std::vector<unsigned char>& self = TokenUser();
+  if (self.empty()) return true;
   std::vector<std::wstring> wanted;
   for (const std::string& name : names)
     if (std::optional<std::wstring> wide = win32::Widen(name + ".exe")) wanted.push_back(*wide);
   PROCESSENTRY32W process{};
   process.dwSize = sizeof process;
   for (BOOL more = Process32FirstW(snapshot.Get(), &process); more; more = Process32NextW(snapshot.Get(), &process)) {
+    bool named = false;
     for (const std::wstring& name : wanted)
-      if (CompareStringOrdinal(process.szExeFile, -1, name.c_str(), -1, TRUE) == CSTR_EQUAL) return true;
+      named = named || CompareStringOrdinal(process.szExeFile, -1, name.c_str(), -1, TRUE) == CSTR_EQUAL;
+    if (!named) continue;
+    Handle running(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process.th32ProcessID));
+    HANDLE rawToken = nullptr;
+    if (!running.IsOpen() || !OpenProcessToken(running.Get(), TOKEN_QUERY, &rawToken)) {
+      if (GetLastError() == ERROR_INVALID_PARAMETER) continue;  // it ended meanwhile
+      return true;
+    }
+    Handle token(rawToken);
+    DWORD size = 0;
+    GetTokenInformation(token.Get(), ::TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> buffer(size);
+    if (size == 0 || !GetTokenInformation(token.Get(), ::TokenUser, buffer.data(), size, &size)) return true;
+    PSID user = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
+    if (IsValidSid(user) && EqualSid(user, const_cast<unsigned char*>(self.data()))) return true;
   }
   return false;
 }
+
+std::string Win32FileSystem::InvokingUserError() { return {}; }
 
 std::string Win32FileSystem::GetKnownFolder(KnownFolder which) {
   switch (which) {

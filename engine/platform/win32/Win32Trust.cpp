@@ -44,6 +44,8 @@ constexpr ACCESS_MASK kChangesEntry = DELETE | WRITE_DAC | WRITE_OWNER;
 constexpr ACCESS_MASK kChangesLink = kChangesEntry | FILE_WRITE_DATA | FILE_WRITE_ATTRIBUTES;
 // Rights over a folder that let their holder remove or rename any of its entries.
 constexpr ACCESS_MASK kChangesEntries = FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER;
+// Rights over a folder that let their holder put a folder into it (by moving one there, too).
+constexpr ACCESS_MASK kAddsFolders = FILE_ADD_SUBDIRECTORY | WRITE_DAC | WRITE_OWNER;
 
 constexpr wchar_t kTrustedInstaller[] = L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
 
@@ -84,6 +86,12 @@ class TrustedOwners {
   }
   std::vector<std::vector<BYTE>> sids_;
 };
+
+// The owners of this process's token: they do not change while it runs.
+const TrustedOwners& Trusted() {
+  static const TrustedOwners owners;
+  return owners;
+}
 
 // What an entry's security descriptor says: whether its owner is trusted, and every right that its
 // access list grants to anyone else. Grants add up and denials are not subtracted, which can only
@@ -286,12 +294,34 @@ class TrustedWalk {
   }
 
   std::string& changeable_;
-  TrustedOwners trusted_;
+  const TrustedOwners& trusted_ = Trusted();
   std::deque<Level> chain_;
   std::deque<std::wstring> names_;
 };
 
 }  // namespace
+
+namespace win32 {
+
+bool OnlyTrustedMay(HANDLE handle, ACCESS_MASK rights) {
+  // The walk's handles may not read an access list: a second handle to the same entry may.
+  Handle readable(Reopen(handle, READ_CONTROL | FILE_READ_ATTRIBUTES));
+  std::optional<Permissions> permissions = PermissionsOf(readable.IsOpen() ? readable.Get() : handle, Trusted());
+  return permissions && permissions->Allow(rights);
+}
+
+}  // namespace win32
+
+// The rule of PlacedByTrustedUsers (FolderWalk.h), read from the access lists of the very handles
+// that the walk holds. Windows lets whoever holds DELETE on a folder, or FILE_DELETE_CHILD on the
+// folder that holds it, move it anywhere they may add a folder, without any right over what is in
+// it: a victim's folder that the attacker may move but not empty, moved into a temporary folder,
+// must not be emptied there by an elevated run.
+bool Win32FileSystem::PlacedByTrustedUsers(FolderHandle parent, FolderHandle folder) {
+  HANDLE up = win32::AsHandle(parent), self = win32::AsHandle(folder);
+  if (!win32::OnlyTrustedMay(up, kChangesEntries)) return false;
+  return win32::OnlyTrustedMay(up, kAddsFolders) || win32::OnlyTrustedMay(self, kChangesEntry);
+}
 
 FolderHandle Win32FileSystem::OpenTrustedFolder(const std::string& path, std::string& changeable) {
   changeable.clear();
