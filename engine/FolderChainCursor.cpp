@@ -17,7 +17,8 @@ bool FolderChainCursor::MoveTo(TFolderIndex folder) {
   if (chain_.Broken()) return false;
   for (std::size_t i = shared; i < wanted_.size(); ++i) {
     const platform::FolderHandle parent = chain_.Top();
-    if (!chain_.Push(table_.CName(wanted_[i]))) return false;
+    name_.assign(table_.CName(wanted_[i]));
+    if (!chain_.Push(name_.c_str())) return false;
     if (accept_ && !accept_(parent, chain_.Top())) {
       chain_.Pop();
       return false;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "FolderChain.h"
@@ -26,6 +27,9 @@ class FolderChainCursor {
   // a real subfolder of the one before it, or is refused; the chain's top is then the deepest
   // folder reached, and the next move starts from there.
   bool MoveTo(TFolderIndex folder);
+  // After a MoveTo that returned false on an unbroken chain: the name, in the chain's top folder,
+  // of the folder that could not be entered.
+  const std::string& StoppedAt() const { return name_; }
 
  private:
   FolderChain& chain_;
@@ -33,6 +37,7 @@ class FolderChainCursor {
   TAccept accept_;
   std::vector<TFolderIndex> at_;  // the folders from the top to the chain's top
   std::vector<TFolderIndex> wanted_;
+  std::string name_;  // the folder last entered, or refused
 };
 
 }  // namespace brisko

@@ -40,6 +40,12 @@ TJunkItem::TJunkItem() : icon_(ProgramIconBitmap()) {}
 
 TJunkItem::~TJunkItem() = default;
 
+TNotDeleted TJunkItem::TakeNotDeleted() {
+  TNotDeleted taken = std::move(notDeleted_);
+  notDeleted_.Clear();
+  return taken;
+}
+
 void TJunkItem::SetPath(const std::string& path) {
   if (path != path_) path_ = path;
 }

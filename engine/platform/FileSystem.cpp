@@ -50,8 +50,8 @@ class InstalledFileSystem final : public FileSystem {
   UnusedDeletion DeleteFileIfUnused(FolderHandle parent, const char* name, const FileIdentity& identity) override {
     return Walk().DeleteFileIfUnused(parent, name, identity);
   }
-  bool DeleteEntry(FolderHandle parent, const char* name) override { return Walk().DeleteEntry(parent, name); }
-  bool RemoveEmptyFolder(FolderHandle parent, const char* name) override {
+  DeleteResult DeleteEntry(FolderHandle parent, const char* name) override { return Walk().DeleteEntry(parent, name); }
+  DeleteResult RemoveEmptyFolder(FolderHandle parent, const char* name) override {
     return Walk().RemoveEmptyFolder(parent, name);
   }
 

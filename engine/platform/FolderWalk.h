@@ -91,6 +91,21 @@ enum class EntryKind : std::uint8_t {
   kOther,   // a socket, a FIFO, a device
 };
 
+// What a deletion of one entry came to. Anything but kDeleted leaves the entry as it was.
+enum class DeleteResult : std::uint8_t {
+  kDeleted,    // this call deleted it
+  kGone,       // nothing has that name (any more): someone else deleted or moved it first
+  kDenied,     // the system refused: the entry or its folder belongs to another user, or their
+               // permissions forbid it
+  kReadOnly,   // the entry is marked read-only (Windows), or its file system is
+  kInUse,      // another program holds it open without sharing its deletion (Windows), or it is
+               // busy (a mount point)
+  kNotEmpty,   // a folder that still holds entries
+  kWrongKind,  // not what the call deletes: a folder for DeleteEntry, anything else for
+               // RemoveEmptyFolder
+  kFailed,     // any other failure
+};
+
 // The facts about one entry that the cleaning rules of a location judge by.
 struct EntryFacts {
   EntryKind kind = EntryKind::kNone;
@@ -132,8 +147,9 @@ class FolderWalk {
   // that user on POSIX; SYSTEM, TrustedInstaller, Administrators or that user on Windows), and no
   // folder above the folder itself lets anyone else rename, remove or replace its entries. The
   // folder itself may be writable by everyone (a temporary folder is): what lies in it is the
-  // walk's to handle, and the walk never follows links. Used for the locations of an elevated run,
-  // where a path through another user's folder would let that user point the cleaner anywhere.
+  // walk's to handle, and the walk never follows links. Used for the locations of every run: a path
+  // through another user's folder would let that user point the cleaner anywhere, at the system's
+  // files in an elevated run and at the running user's own in an ordinary one.
   // kNoFolder when the path does not lead to a folder; when it does but is refused, kNoFolder with
   // `changeable` set to the full path of the first folder or link on the way that another user
   // can change (empty otherwise).
@@ -207,10 +223,11 @@ class FolderWalk {
   // and keeps everyone out until it is deleted through that very handle.
   virtual UnusedDeletion DeleteFileIfUnused(FolderHandle parent, const char* name, const FileIdentity& identity) = 0;
   // Deletes the entry `name` of `parent` when it is a file or a link of any kind (a link goes as a
-  // link, its target stays). Never follows a link. False when nothing was deleted.
-  virtual bool DeleteEntry(FolderHandle parent, const char* name) = 0;
-  // Removes the entry `name` of `parent` when it is an empty folder (not a link). False otherwise.
-  virtual bool RemoveEmptyFolder(FolderHandle parent, const char* name) = 0;
+  // link, its target stays). Never follows a link. kDeleted when it did, else why not.
+  virtual DeleteResult DeleteEntry(FolderHandle parent, const char* name) = 0;
+  // Removes the entry `name` of `parent` when it is an empty folder (not a link). kDeleted when it
+  // did, else why not.
+  virtual DeleteResult RemoveEmptyFolder(FolderHandle parent, const char* name) = 0;
 };
 
 // The installed walk: the native one unless a test installed another (ScopedFileSystem).

@@ -51,8 +51,8 @@ class ForwardingFolderWalk : public FolderWalk {
   UnusedDeletion DeleteFileIfUnused(FolderHandle parent, const char* name, const FileIdentity& identity) override {
     return innerWalk_.DeleteFileIfUnused(parent, name, identity);
   }
-  bool DeleteEntry(FolderHandle parent, const char* name) override { return innerWalk_.DeleteEntry(parent, name); }
-  bool RemoveEmptyFolder(FolderHandle parent, const char* name) override {
+  DeleteResult DeleteEntry(FolderHandle parent, const char* name) override { return innerWalk_.DeleteEntry(parent, name); }
+  DeleteResult RemoveEmptyFolder(FolderHandle parent, const char* name) override {
     return innerWalk_.RemoveEmptyFolder(parent, name);
   }
 

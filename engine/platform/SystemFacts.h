@@ -20,6 +20,31 @@ enum class KnownFolder {
   kUserTemp,       // Windows: the user's own temporary folder
   kSharedTemp,     // POSIX: the temporary folder that every user shares, "/tmp"
   kSharedVarTemp,  // POSIX: the one kept across restarts, "/var/tmp"
+  // The home folder of the user the program runs as (the effective user): the user database's
+  // entry on POSIX, FOLDERID_Profile on Windows.
+  kHome,
+  // The home folder of the user on whose behalf the program runs: on POSIX the real user, or for
+  // root the one that SUDO_UID or PKEXEC_UID names, from the user database; on Windows the
+  // process token's user, as kHome.
+  kInvokingUserHome,
+  // Windows: the user's own folders (FOLDERID_Desktop, _Documents, _Downloads, _Music, _Pictures,
+  // _Videos) and the one every user shares (FOLDERID_Public).
+  kDesktop,
+  kDocuments,
+  kDownloads,
+  kMusic,
+  kPictures,
+  kVideos,
+  kPublic,
+  // Windows: the system's folders (FOLDERID_Windows, _System, _SystemX86, _ProgramFiles,
+  // _ProgramFilesX86, _ProgramData) and the folder of every user's profile (FOLDERID_UserProfiles).
+  kWindows,
+  kSystem,
+  kSystemX86,
+  kProgramFiles,
+  kProgramFilesX86,
+  kProgramData,
+  kUserProfiles,
 };
 
 class SystemFacts {
@@ -28,7 +53,7 @@ class SystemFacts {
 
   // True when the process may act on other users' files whatever their permissions say: an
   // effective user ID of 0 or the capability CAP_DAC_OVERRIDE or CAP_FOWNER on POSIX, an elevated
-  // token on Windows. Such a run opens its locations with FolderWalk::OpenTrustedFolder.
+  // token on Windows.
   virtual bool IsElevated() = 0;
 
   // True when a process of the user on whose behalf the program runs (the real user, or for root

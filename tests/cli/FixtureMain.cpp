@@ -43,8 +43,8 @@ class TFixtureSystem final : public brisko::platform::ForwardingFolderWalk,
       if (!running.empty() && name == running) return true;
     return ForwardingSystemFacts::IsProgramRunning(names);
   }
-  bool DeleteEntry(brisko::platform::FolderHandle parent, const char* name) override {
-    if (name == refused) return false;
+  brisko::platform::DeleteResult DeleteEntry(brisko::platform::FolderHandle parent, const char* name) override {
+    if (name == refused) return brisko::platform::DeleteResult::kDenied;
     std::this_thread::sleep_for(slow);
     return ForwardingFolderWalk::DeleteEntry(parent, name);
   }
@@ -54,8 +54,8 @@ class TFixtureSystem final : public brisko::platform::ForwardingFolderWalk,
     std::this_thread::sleep_for(slow);
     return ForwardingFolderWalk::DeleteFileIfUnused(parent, name, identity);
   }
-  bool RemoveEmptyFolder(brisko::platform::FolderHandle parent, const char* name) override {
-    if (name == refused) return false;
+  brisko::platform::DeleteResult RemoveEmptyFolder(brisko::platform::FolderHandle parent, const char* name) override {
+    if (name == refused) return brisko::platform::DeleteResult::kDenied;
     return ForwardingFolderWalk::RemoveEmptyFolder(parent, name);
   }
 };

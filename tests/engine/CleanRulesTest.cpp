@@ -213,16 +213,16 @@ TEST(CleanRules, ALocationIsLeftAloneWhileItsProgramRuns) {
 struct TDeletionLog final : platform::ForwardingFolderWalk {
   std::vector<std::string> deleted;
   std::set<std::string> stuck;
-  bool DeleteEntry(platform::FolderHandle parent, const char* name) override {
-    if (stuck.count(name) != 0) return false;
-    bool done = ForwardingFolderWalk::DeleteEntry(parent, name);
-    if (done) deleted.push_back(name);
+  platform::DeleteResult DeleteEntry(platform::FolderHandle parent, const char* name) override {
+    if (stuck.count(name) != 0) return platform::DeleteResult::kDenied;
+    platform::DeleteResult done = ForwardingFolderWalk::DeleteEntry(parent, name);
+    if (done == platform::DeleteResult::kDeleted) deleted.push_back(name);
     return done;
   }
-  bool RemoveEmptyFolder(platform::FolderHandle parent, const char* name) override {
-    if (stuck.count(name) != 0) return false;
-    bool done = ForwardingFolderWalk::RemoveEmptyFolder(parent, name);
-    if (done) deleted.push_back(name);
+  platform::DeleteResult RemoveEmptyFolder(platform::FolderHandle parent, const char* name) override {
+    if (stuck.count(name) != 0) return platform::DeleteResult::kDenied;
+    platform::DeleteResult done = ForwardingFolderWalk::RemoveEmptyFolder(parent, name);
+    if (done == platform::DeleteResult::kDeleted) deleted.push_back(name);
     return done;
   }
 };
@@ -265,6 +265,12 @@ TEST(CleanRules, DescribedItemsGoBeforeTheirDescriptions) {
   };
   EXPECT_LT(at("a"), at("a.trashinfo"));
   EXPECT_LT(at("folder"), at("folder.trashinfo"));
+  // What did not go is the item; its description stays with it on purpose.
+  const TNotDeleted& stayed = r.item.NotDeleted();
+  ASSERT_EQ(stayed.Count(), 1u);
+  EXPECT_EQ(stayed.Path(0), items + "stuck");
+  EXPECT_FALSE(stayed.IsFolder(0));
+  EXPECT_EQ(stayed.Reason(0), TNotDeletedReason::kDenied);
 }
 
 TEST(CleanRules, AFilteredLocationMayKeepTheFoldersItMatches) {

@@ -269,6 +269,15 @@ TEST(JunkItemUnprivileged, CleanSkipsWhatCannotBeDeletedAndGoesOn) {
   for (const auto& [path, kind] : Snapshot(dir.Path())) left.insert(path);
   // "keep" stays, partly emptied: its removal stopped at the folder it could not empty.
   EXPECT_EQ(left, (std::set<std::string>{"keep", "keep/locked", "keep/locked/stuck"}));
+  // And Clean says so: the file the system refused, and the folder found that still holds it.
+  const TNotDeleted& stayed = r.item.NotDeleted();
+  std::set<std::string> entries;
+  for (std::size_t i = 0; i < stayed.Count(); ++i)
+    entries.insert(std::string(stayed.Path(i)) + ": " + NotDeletedReasonText(stayed.Reason(i)));
+  EXPECT_EQ(entries, (std::set<std::string>{(dir / "keep/locked/stuck") + ": no permission",
+                                            (dir / "keep") + ": not empty"}));
+  EXPECT_EQ(stayed.FileCount(), 1u);
+  EXPECT_EQ(stayed.FolderCount(), 1u);
 }
 
 TEST(JunkItemUnprivileged, UnreadableSubfolderYieldsNothingAndTheRestGoesOn) {

@@ -158,14 +158,6 @@ void RequireOrdinaryUser();
 // one included: `stem` followed by this process's ID, `length` bytes in all (at least 16).
 std::string UniqueProgramName(const std::string& stem, std::size_t length = 24);
 
-// Runs `body` in a child process of its own, where it may drop capabilities or change its user
-// without touching the test's process. The body returns "" when all is well, or what went wrong.
-std::string InChildProcess(const std::function<std::string()>& body);
-
-// Drops capabilities (CAP_* numbers) from this process's effective and permitted sets for good, as
-// a container's runtime drops them: for a child process (InChildProcess). False when it cannot.
-bool DropCapabilities(std::initializer_list<int> capabilities);
-
 // Runs `body` in a child process that sees only the processes it starts itself: a process ID
 // namespace of its own, with /proc mounted for it in a mount namespace of its own (with a user
 // namespace where the test does not run as root). The test then finds the programs it starts, and

@@ -246,26 +246,22 @@ std::string ReadAll(int fd) {
   return text;
 }
 
-}  // namespace
-
-std::optional<std::string> InPrivateMountNamespace(const std::function<std::string()>& body) {
-  int channel[2];
-  if (pipe(channel) != 0) throw std::runtime_error("pipe failed");
-  pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    close(channel[0]);
-    // Private from the start: nothing mounted here propagates back to the machine's namespace.
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(77);
-    std::string result;
-    try {
-      result = body();
-    } catch (const std::exception& error) {
-      result = std::string("exception: ") + error.what();
-    }
-    WriteAll(channel[1], result);
-    _exit(result.empty() ? 0 : 1);
+// In a child: runs `body` and writes what it returned to `fd` ("" when all is well), then ends
+// the child with 0, or 1 when something went wrong.
+[[noreturn]] void ReportAndExit(int fd, const std::function<std::string()>& body) {
+  std::string result;
+  try {
+    result = body();
+  } catch (const std::exception& error) {
+    result = std::string("exception: ") + error.what();
   }
+  WriteAll(fd, result);
+  _exit(result.empty() ? 0 : 1);
+}
+
+// In the parent: what the child `pid` reported over `channel`, or why it failed; nullopt when it
+// ended with 77 (it could not set itself up).
+std::optional<std::string> AwaitReport(int channel[2], pid_t pid) {
   close(channel[1]);
   std::string result = ReadAll(channel[0]);
   close(channel[0]);
@@ -277,43 +273,20 @@ std::optional<std::string> InPrivateMountNamespace(const std::function<std::stri
   return result;
 }
 
-std::string InChildProcess(const std::function<std::string()>& body) {
+}  // namespace
+
+std::optional<std::string> InPrivateMountNamespace(const std::function<std::string()>& body) {
   int channel[2];
   if (pipe(channel) != 0) throw std::runtime_error("pipe failed");
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     close(channel[0]);
-    std::string result;
-    try {
-      result = body();
-    } catch (const std::exception& error) {
-      result = std::string("exception: ") + error.what();
-    }
-    WriteAll(channel[1], result);
-    _exit(result.empty() ? 0 : 1);
+    // Private from the start: nothing mounted here propagates back to the machine's namespace.
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(77);
+    ReportAndExit(channel[1], body);
   }
-  close(channel[1]);
-  std::string result = ReadAll(channel[0]);
-  close(channel[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status)) return "the child process died (status " + std::to_string(status) + ")";
-  if (WEXITSTATUS(status) != 0 && result.empty()) return "the child process failed";
-  return result;
-}
-
-bool DropCapabilities(std::initializer_list<int> capabilities) {
-  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct data[2] = {};
-  if (syscall(SYS_capget, &header, data) != 0) return false;
-  for (int capability : capabilities) {
-    const std::uint32_t bit = 1u << (capability % 32);
-    data[capability / 32].effective &= ~bit;
-    data[capability / 32].permitted &= ~bit;
-    data[capability / 32].inheritable &= ~bit;
-  }
-  return syscall(SYS_capset, &header, data) == 0;
+  return AwaitReport(channel, pid);
 }
 
 namespace {
@@ -354,29 +327,14 @@ std::optional<std::string> InPrivateProcessView(const std::function<std::string(
       __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
       __user_cap_data_struct none[2] = {};
       if (uid != 0 && syscall(SYS_capset, &header, none) != 0) _exit(77);
-      std::string result;
-      try {
-        result = body();
-      } catch (const std::exception& error) {
-        result = std::string("exception: ") + error.what();
-      }
-      WriteAll(channel[1], result);
-      _exit(result.empty() ? 0 : 1);
+      ReportAndExit(channel[1], body);
     }
     close(channel[1]);
     int status = 0;
     waitpid(first, &status, 0);
     _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
   }
-  close(channel[1]);
-  std::string result = ReadAll(channel[0]);
-  close(channel[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return std::nullopt;
-  if (!WIFEXITED(status)) return "the child process died (status " + std::to_string(status) + ")";
-  if (WEXITSTATUS(status) != 0 && result.empty()) return "the child process failed";
-  return result;
+  return AwaitReport(channel, pid);
 }
 
 FileHolder::FileHolder(const std::string& path, How how, std::optional<OtherUser> as) {

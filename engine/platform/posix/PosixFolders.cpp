@@ -301,14 +301,34 @@ std::optional<EntryFacts> PosixFileSystem::Facts(FolderHandle parent, const char
   return facts;
 }
 
-bool PosixFileSystem::DeleteEntry(FolderHandle parent, const char* name) {
-  if (IsDotOrDotDot(name)) return false;
-  return unlinkat(Fd(parent), name, 0) == 0;
+namespace {
+
+// What a failed unlinkat's error says of the entry.
+DeleteResult DeleteFailure(int error) {
+  switch (error) {
+    case ENOENT: return DeleteResult::kGone;
+    case EACCES:
+    case EPERM: return DeleteResult::kDenied;  // also another user's entry in a sticky folder
+    case EROFS: return DeleteResult::kReadOnly;
+    case EBUSY: return DeleteResult::kInUse;
+    case ENOTEMPTY:
+    case EEXIST: return DeleteResult::kNotEmpty;
+    case EISDIR:
+    case ENOTDIR: return DeleteResult::kWrongKind;
+    default: return DeleteResult::kFailed;
+  }
 }
 
-bool PosixFileSystem::RemoveEmptyFolder(FolderHandle parent, const char* name) {
-  if (IsDotOrDotDot(name)) return false;
-  return unlinkat(Fd(parent), name, AT_REMOVEDIR) == 0;
+}  // namespace
+
+DeleteResult PosixFileSystem::DeleteEntry(FolderHandle parent, const char* name) {
+  if (IsDotOrDotDot(name)) return DeleteResult::kWrongKind;
+  return unlinkat(Fd(parent), name, 0) == 0 ? DeleteResult::kDeleted : DeleteFailure(errno);
+}
+
+DeleteResult PosixFileSystem::RemoveEmptyFolder(FolderHandle parent, const char* name) {
+  if (IsDotOrDotDot(name)) return DeleteResult::kWrongKind;
+  return unlinkat(Fd(parent), name, AT_REMOVEDIR) == 0 ? DeleteResult::kDeleted : DeleteFailure(errno);
 }
 
 bool PosixFileSystem::IsExistingFile(const std::string& path) {

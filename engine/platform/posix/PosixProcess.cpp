@@ -2,6 +2,7 @@
 // that the invoking user runs.
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +28,7 @@
 #include <span>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 #include "IconReader.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -120,6 +122,16 @@ bool ProcessesHidden() {
 }
 #endif
 
+// The home folder that the user database gives `uid`; empty when it has none.
+std::string HomeOf(unsigned uid) {
+  std::vector<char> buffer(16384);
+  struct passwd account, *found = nullptr;
+  if (getpwuid_r(uid, &account, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
+      found->pw_dir == nullptr)
+    return {};
+  return found->pw_dir;
+}
+
 }  // namespace
 
 bool PosixFileSystem::IsProgramRunning(const std::vector<std::string>& names) {
@@ -199,6 +211,12 @@ std::string PosixFileSystem::GetKnownFolder(KnownFolder which) {
   switch (which) {
     case KnownFolder::kSharedTemp: return "/tmp";
     case KnownFolder::kSharedVarTemp: return "/var/tmp";
+    case KnownFolder::kHome: return HomeOf(geteuid());
+    case KnownFolder::kInvokingUserHome: {
+      // A SUDO_UID that names no user leaves no home to name: every home in /home is refused anyway.
+      const std::optional<unsigned> user = InvokingUser();
+      return user ? HomeOf(*user) : std::string();
+    }
     default: return {};
   }
 }

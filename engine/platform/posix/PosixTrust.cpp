@@ -1,13 +1,13 @@
-// Who may change where a location's path leads, for runs that hold rights over other users' files.
+// Who may change where a location's path leads.
 //
-// An elevated cleaner that followed a path through another user's folder would let that user point
-// it anywhere: one rename (or an exchange of the folder with a link, repeated until it lands
-// between Analyze and Clean) sends the deletions into a folder of root's or of a third user. So an
-// elevated run resolves a location's path here, one name at a time, from "/": every folder and
-// link met must belong to root or to the user who started the program, and every folder in which a
-// name is looked up must keep everyone else from renaming or replacing its entries. The folder
-// that comes out is opened from the very descriptor that was checked, so nothing can be swapped in
-// between the check and the use.
+// A cleaner that followed a path through another user's folder would let that user point it
+// anywhere: one rename (or an exchange of the folder with a link, repeated until it lands between
+// Analyze and Clean) sends the deletions into a folder of root's or of a third user when the run is
+// elevated, and into the running user's own files when it is not. So every run resolves a
+// location's path here, one name at a time, from "/": every folder and link met must belong to root
+// or to the user who started the program, and every folder in which a name is looked up must keep
+// everyone else from renaming or replacing its entries. The folder that comes out is opened from
+// the very descriptor that was checked, so nothing can be swapped in between the check and the use.
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>

@@ -105,17 +105,16 @@ std::string TempFolder() {
 std::optional<EntryFacts> Win32FileSystem::Facts(FolderHandle parent, const char* name) {
   if (name[0] == '\0') {
     // A folder handle of the seam has no right to read its owner: a second handle to the same
-    // folder has.
+    // folder has. Where none can be had, the facts are the held handle's, without an owner.
     Handle self(win32::Reopen(AsHandle(parent), FILE_READ_ATTRIBUTES | READ_CONTROL));
     std::optional<EntryFacts> facts = FactsOf(self.IsOpen() ? self.Get() : AsHandle(parent), self.IsOpen());
     if (facts) facts->identity = Identity(parent).value_or(FileIdentity{});
     return facts;
   }
-  Handle entry(win32::OpenRelative(AsHandle(parent), name,
-                                   {FILE_READ_ATTRIBUTES | READ_CONTROL, false, false, /*reparsePoint=*/true}));
+  Handle entry(win32::OpenRelative(AsHandle(parent), name, {FILE_READ_ATTRIBUTES | READ_CONTROL}));
   bool readControl = entry.IsOpen();
   if (!entry.IsOpen())  // the access list may keep the owner from this process
-    entry.Reset(win32::OpenRelative(AsHandle(parent), name, {FILE_READ_ATTRIBUTES, false, false, true}));
+    entry.Reset(win32::OpenRelative(AsHandle(parent), name, {FILE_READ_ATTRIBUTES}));
   if (!entry.IsOpen()) {
     DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return EntryFacts{};
@@ -171,6 +170,22 @@ std::string Win32FileSystem::GetKnownFolder(KnownFolder which) {
     case KnownFolder::kRecent: return KnownFolderPath(FOLDERID_Recent);
     case KnownFolder::kInternetCache: return KnownFolderPath(FOLDERID_InternetCache);
     case KnownFolder::kUserTemp: return TempFolder();
+    case KnownFolder::kHome:
+    case KnownFolder::kInvokingUserHome: return KnownFolderPath(FOLDERID_Profile);
+    case KnownFolder::kDesktop: return KnownFolderPath(FOLDERID_Desktop);
+    case KnownFolder::kDocuments: return KnownFolderPath(FOLDERID_Documents);
+    case KnownFolder::kDownloads: return KnownFolderPath(FOLDERID_Downloads);
+    case KnownFolder::kMusic: return KnownFolderPath(FOLDERID_Music);
+    case KnownFolder::kPictures: return KnownFolderPath(FOLDERID_Pictures);
+    case KnownFolder::kVideos: return KnownFolderPath(FOLDERID_Videos);
+    case KnownFolder::kPublic: return KnownFolderPath(FOLDERID_Public);
+    case KnownFolder::kWindows: return KnownFolderPath(FOLDERID_Windows);
+    case KnownFolder::kSystem: return KnownFolderPath(FOLDERID_System);
+    case KnownFolder::kSystemX86: return KnownFolderPath(FOLDERID_SystemX86);
+    case KnownFolder::kProgramFiles: return KnownFolderPath(FOLDERID_ProgramFiles);
+    case KnownFolder::kProgramFilesX86: return KnownFolderPath(FOLDERID_ProgramFilesX86);
+    case KnownFolder::kProgramData: return KnownFolderPath(FOLDERID_ProgramData);
+    case KnownFolder::kUserProfiles: return KnownFolderPath(FOLDERID_UserProfiles);
     default: return {};
   }
 }
