@@ -23,7 +23,22 @@ void JunkRemoval::Remove(FolderHandle root) {
   if (root != platform::kNoFolder) states = FoldersChangedRecently(root);
   DeleteFiles(root, std::min(found_.describedFrom, found_.files.Count()));
   if (root != platform::kNoFolder) RemoveFolders(root, states);
+  if (root != platform::kNoFolder) AccountReplaced(root);
   DeleteDescriptions(root);
+}
+
+// The files that another entry had replaced by the time Clean came to them, written down once the
+// folders found are removed: one that lay in such a folder went with it.
+void JunkRemoval::AccountReplaced(FolderHandle root) {
+  const TPathList& files = found_.files;
+  FolderChain chain(walk_, root);
+  FolderChainCursor cursor(chain, found_.folderTable);
+  TPathComposer paths(found_.folderTable);
+  for (std::size_t i : replaced_) {
+    const bool moved = cursor.MoveTo(files.Folder(i));
+    if (moved ? IsGone(chain.Top(), files.CName(i)) : !chain.Broken()) continue;
+    notDeleted_.Add(paths.Compose(files.Folder(i), files.Name(i)), {}, false, TNotDeletedReason::kChanged);
+  }
 }
 
 bool JunkRemoval::IsGone(FolderHandle parent, const char* name) {
@@ -54,14 +69,24 @@ void JunkRemoval::DeleteFiles(FolderHandle root, std::size_t count) {
     if (cursor->MoveTo(files.Folder(i))) {
       const FolderHandle folder = chain->Top();
       const char* name = files.CName(i);
+      const std::optional<platform::FileIdentity> listed = files.Identity(i);
+      if (!listed) {
+        // Analyze could not tell this entry from another that might take its name: it stays.
+        if (!IsGone(folder, name)) notDeleted_.Add(path, {}, false, TNotDeletedReason::kFailed);
+        continue;
+      }
       platform::DeleteResult why = platform::DeleteResult::kFailed;
-      switch (run_.DeleteLeaf(folder, name, /*orEmptyFolder=*/false, &why)) {
+      switch (run_.DeleteLeaf(folder, name, /*orEmptyFolder=*/false, &why, &*listed)) {
         case JunkItemRun::TLeaf::kDeleted: break;
         case JunkItemRun::TLeaf::kKept:
           if (!IsGone(folder, name)) notDeleted_.Add(path, {}, false, TNotDeletedReason::kChanged);
           break;
         case JunkItemRun::TLeaf::kInUse: notDeleted_.Add(path, {}, false, TNotDeletedReason::kInUse); break;
         case JunkItemRun::TLeaf::kFailed:
+          if (why == DeleteResult::kChanged) {
+            replaced_.push_back(i);
+            break;
+          }
           // A folder where the file was: it was replaced since Analyze.
           notDeleted_.Add(path, {}, false,
                           why == DeleteResult::kWrongKind ? TNotDeletedReason::kChanged : NotDeletedReasonOf(why));
@@ -170,7 +195,9 @@ void JunkRemoval::DeleteDescriptions(FolderHandle root) {
       itemGone = IsGone(items->Top(), item.c_str());
     }
     if (!itemGone) continue;
-    const DeleteResult result = walk_.DeleteEntry(descriptions->Top(), files.CName(i));
+    const std::optional<platform::FileIdentity> listed = files.Identity(i);
+    const DeleteResult result =
+        listed ? walk_.DeleteEntry(descriptions->Top(), files.CName(i), &*listed) : DeleteResult::kFailed;
     if (result != DeleteResult::kDeleted && result != DeleteResult::kGone)
       notDeleted_.Add(paths.Compose(folder, name), {}, false,
                       result == DeleteResult::kWrongKind ? TNotDeletedReason::kChanged : NotDeletedReasonOf(result));

@@ -41,6 +41,7 @@ class JunkRemoval {
   std::vector<TFolderState> FoldersChangedRecently(platform::FolderHandle root);
   void RemoveFolders(platform::FolderHandle root, const std::vector<TFolderState>& states);
   void DeleteDescriptions(platform::FolderHandle root);
+  void AccountReplaced(platform::FolderHandle root);
   // Why the folder `name` of `parent` stays; nullopt when it was removed or is gone.
   std::optional<TNotDeletedReason> RemoveTree(platform::FolderHandle parent, const char* name);
   // Why the entry `name` of `parent`, not entered as a folder, stays; nullopt when it went or is gone.
@@ -52,6 +53,8 @@ class JunkRemoval {
   platform::FolderWalk& walk_;  // the run's
   const TJunkFindings& found_;
   TNotDeleted& notDeleted_;
+  // The files found whose names held other entries when Clean came to them, by their place.
+  std::vector<std::size_t> replaced_;
 };
 
 }  // namespace brisko

@@ -142,7 +142,14 @@ void JunkSearch::CollectFiles(FolderHandle folder, TFolderIndex index, bool coll
 
 void JunkSearch::AddFile(FolderHandle folder, TFolderIndex index, const char* name) {
   std::optional<platform::MeasuredFile> measured = walk_.MeasureReadableFile(folder, name);
-  found_.files.Add(index, name, std::nullopt);
+  // What Clean may delete is this very entry, told by its identity: a file that has its name by
+  // then (or, on Windows, whose short name it is) stays.
+  std::optional<platform::FileIdentity> identity = measured ? measured->identity : std::nullopt;
+  if (!identity) {
+    std::optional<platform::EntryFacts> facts = walk_.Facts(folder, name);
+    if (facts && facts->kind != platform::EntryKind::kNone) identity = facts->identity;
+  }
+  found_.files.Add(index, name, identity);
   found_.fileFacts.push_back(measured ? TJunkFindings::TFileFacts{measured->bytes, measured->modified}
                                       : TJunkFindings::TFileFacts{-1, 0});
 }

@@ -22,6 +22,7 @@ TNotDeletedReason NotDeletedReasonOf(DeleteResult result) {
     case DeleteResult::kReadOnly: return TNotDeletedReason::kReadOnly;
     case DeleteResult::kInUse: return TNotDeletedReason::kInUse;
     case DeleteResult::kNotEmpty: return TNotDeletedReason::kNotEmpty;
+    case DeleteResult::kChanged: return TNotDeletedReason::kChanged;
     default: return TNotDeletedReason::kFailed;
   }
 }

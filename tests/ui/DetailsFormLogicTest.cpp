@@ -639,9 +639,10 @@ TEST(MainFormLogic, EveryKindOfLineHasItsTooltip) {
 
 // A walk that cannot delete any entry named "stuck": another program holds it.
 struct TStuckWalk final : platform::ForwardingFolderWalk {
-  platform::DeleteResult DeleteEntry(platform::FolderHandle parent, const char* name) override {
+  platform::DeleteResult DeleteEntry(platform::FolderHandle parent, const char* name,
+                           const platform::FileIdentity* same = nullptr) override {
     if (std::string_view(name) == "stuck") return platform::DeleteResult::kInUse;
-    return ForwardingFolderWalk::DeleteEntry(parent, name);
+    return ForwardingFolderWalk::DeleteEntry(parent, name, same);
   }
 };
 
