@@ -400,10 +400,10 @@ DeleteResult Win32FileSystem::DeleteEntry(FolderHandle parent, const char* name,
   if (!attributes) return DeleteResult::kFailed;
   bool realFolder = (*attributes & FILE_ATTRIBUTE_DIRECTORY) && !(*attributes & FILE_ATTRIBUTE_REPARSE_POINT);
   if (realFolder) return DeleteResult::kWrongKind;
-  if (!win32::IsEntryItself(entry.Get(), AsHandle(parent), name)) return DeleteResult::kFailed;
   // The name may have reached another file than the one listed: one that took it since, or one
   // whose short (8.3) name it is. The handle that deletes is the one compared.
   if (same != nullptr && win32::IdentityOf(entry.Get()) != *same) return DeleteResult::kChanged;
+  if (!win32::IsEntryItself(entry.Get(), AsHandle(parent), name)) return DeleteResult::kFailed;
   return win32::MarkForDeletion(entry.Get()) ? DeleteResult::kDeleted : DeleteFailure(GetLastError(), attributes);
 }
 
