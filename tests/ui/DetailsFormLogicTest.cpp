@@ -164,10 +164,11 @@ struct TMeasured : platform::ForwardingFolderWalk {
   std::int64_t sizeStep = 1;
   std::int64_t timeStep = 1;
   std::optional<platform::MeasuredFile> MeasureReadableFile(platform::FolderHandle parent, const char* name) override {
-    if (!ForwardingFolderWalk::MeasureReadableFile(parent, name)) return std::nullopt;
+    std::optional<platform::MeasuredFile> measured = ForwardingFolderWalk::MeasureReadableFile(parent, name);
+    if (!measured) return std::nullopt;
     // A few equal values, so that ties are met too.
     const std::int64_t n = static_cast<std::int64_t>(std::hash<std::string>{}(name) % 97);
-    return platform::MeasuredFile{n * sizeStep, 1000000000 + (n % 13) * timeStep};
+    return platform::MeasuredFile{n * sizeStep, 1000000000 + (n % 13) * timeStep, measured->identity};
   }
 };
 
