@@ -28,6 +28,7 @@ void TJunkFindings::Clear() {
   analysed = false;
   files.Clear();
   folders.Clear();
+  folderTable.Reset({});
   fileFacts.clear();
   describedFrom = kNotDescribed;
   analysedPath.clear();

@@ -15,21 +15,6 @@ using platform::DeleteResult;
 using platform::EntryList;
 using platform::FolderHandle;
 
-namespace {
-
-// Splits a stored path below the location's folder into the folders on the way ("a/b") and the
-// entry's own name; false when it does not lie below `rootPrefix`.
-bool SplitBelow(std::string_view path, std::string_view rootPrefix, std::string_view& folders, std::string& name) {
-  if (path.compare(0, rootPrefix.size(), rootPrefix) != 0) return false;
-  std::string_view relative = path.substr(rootPrefix.size());
-  std::size_t slash = relative.rfind(platform::kPathDelimiter);
-  folders = slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash);
-  name.assign(slash == std::string_view::npos ? relative : relative.substr(slash + 1));
-  return !name.empty();
-}
-
-}  // namespace
-
 JunkRemoval::JunkRemoval(JunkItemRun& run, const TJunkFindings& found, TNotDeleted& notDeleted)
     : run_(run), walk_(run.Walk()), found_(found), notDeleted_(notDeleted) {}
 
@@ -38,7 +23,22 @@ void JunkRemoval::Remove(FolderHandle root) {
   if (root != platform::kNoFolder) states = FoldersChangedRecently(root);
   DeleteFiles(root, std::min(found_.describedFrom, found_.files.Count()));
   if (root != platform::kNoFolder) RemoveFolders(root, states);
+  if (root != platform::kNoFolder) AccountReplaced(root);
   DeleteDescriptions(root);
+}
+
+// The files that another entry had replaced by the time Clean came to them, written down once the
+// folders found are removed: one that lay in such a folder went with it.
+void JunkRemoval::AccountReplaced(FolderHandle root) {
+  const TPathList& files = found_.files;
+  FolderChain chain(walk_, root);
+  FolderChainCursor cursor(chain, found_.folderTable);
+  TPathComposer paths(found_.folderTable);
+  for (std::size_t i : replaced_) {
+    const bool moved = cursor.MoveTo(files.Folder(i));
+    if (moved ? IsGone(chain.Top(), files.CName(i)) : !chain.Broken()) continue;
+    notDeleted_.Add(paths.Compose(files.Folder(i), files.Name(i)), {}, false, TNotDeletedReason::kChanged);
+  }
 }
 
 bool JunkRemoval::IsGone(FolderHandle parent, const char* name) {
@@ -46,37 +46,47 @@ bool JunkRemoval::IsGone(FolderHandle parent, const char* name) {
   return facts && facts->kind == platform::EntryKind::kNone;
 }
 
-// Deletes the first `count` files by resolving each stored path again, one folder at a time from
-// the location's folder. `root` is kNoFolder when nothing may be deleted; the files are still
-// reported.
+// Deletes the first `count` files by finding each again, one folder at a time from the location's
+// folder. `root` is kNoFolder when nothing may be deleted; the files are still reported.
 void JunkRemoval::DeleteFiles(FolderHandle root, std::size_t count) {
+  const TPathList& files = found_.files;
   std::optional<FolderChain> chain;
   std::optional<FolderChainCursor> cursor;
   if (root != platform::kNoFolder) {
     chain.emplace(walk_, root);
-    cursor.emplace(*chain, [this](FolderHandle parent, FolderHandle folder) { return run_.MayEnter(parent, folder); });
+    cursor.emplace(*chain, found_.folderTable,
+                   [this](FolderHandle parent, FolderHandle folder) { return run_.MayEnter(parent, folder); });
   }
   const TJunkFoundEvent& report = run_.Report();
-  const std::string rootPrefix = platform::ChildPrefix(found_.analysedPath);
-  std::string path, name;
+  TPathComposer paths(found_.folderTable);
   bool lostTheWay = false;
   for (std::size_t i = 0; i < count; ++i) {
     run_.Tick();
-    path.assign(found_.files[i]);
+    const std::string& path = paths.Compose(files.Folder(i), files.Name(i));
     if (report) report(path);
     if (lostTheWay) notDeleted_.Add(path, {}, false, TNotDeletedReason::kChanged);
-    std::string_view folders;
-    if (!cursor || !SplitBelow(path, rootPrefix, folders, name)) continue;
-    if (cursor->MoveTo(folders)) {
+    if (!cursor) continue;
+    if (cursor->MoveTo(files.Folder(i))) {
       const FolderHandle folder = chain->Top();
+      const char* name = files.CName(i);
+      const std::optional<platform::FileIdentity> listed = files.Identity(i);
+      if (!listed) {
+        // Analyze could not tell this entry from another that might take its name: it stays.
+        if (!IsGone(folder, name)) notDeleted_.Add(path, {}, false, TNotDeletedReason::kFailed);
+        continue;
+      }
       platform::DeleteResult why = platform::DeleteResult::kFailed;
-      switch (run_.DeleteLeaf(folder, name.c_str(), /*orEmptyFolder=*/false, &why)) {
+      switch (run_.DeleteLeaf(folder, name, /*orEmptyFolder=*/false, &why, &*listed)) {
         case JunkItemRun::TLeaf::kDeleted: break;
         case JunkItemRun::TLeaf::kKept:
-          if (!IsGone(folder, name.c_str())) notDeleted_.Add(path, {}, false, TNotDeletedReason::kChanged);
+          if (!IsGone(folder, name)) notDeleted_.Add(path, {}, false, TNotDeletedReason::kChanged);
           break;
         case JunkItemRun::TLeaf::kInUse: notDeleted_.Add(path, {}, false, TNotDeletedReason::kInUse); break;
         case JunkItemRun::TLeaf::kFailed:
+          if (why == DeleteResult::kChanged) {
+            replaced_.push_back(i);
+            break;
+          }
           // A folder where the file was: it was replaced since Analyze.
           notDeleted_.Add(path, {}, false,
                           why == DeleteResult::kWrongKind ? TNotDeletedReason::kChanged : NotDeletedReasonOf(why));
@@ -101,15 +111,13 @@ std::vector<JunkRemoval::TFolderState> JunkRemoval::FoldersChangedRecently(Folde
   std::vector<TFolderState> states;
   const TRuleJudge* judge = run_.Judge();
   if (!judge || run_.Rules().MinimumAgeSeconds <= 0) return states;
-  states.assign(found_.folders.Count(), TFolderState::kChangedRecently);
+  const TPathList& folders = found_.folders;
+  states.assign(folders.Count(), TFolderState::kChangedRecently);
   FolderChain chain(walk_, root);
-  FolderChainCursor cursor(chain);
-  const std::string rootPrefix = platform::ChildPrefix(found_.analysedPath);
-  std::string name;
-  for (std::size_t i = 0; i < found_.folders.Count(); ++i) {
-    std::string_view folders;
-    if (!SplitBelow(found_.folders[i], rootPrefix, folders, name) || !cursor.MoveTo(folders)) continue;
-    std::optional<platform::EntryFacts> facts = walk_.Facts(chain.Top(), name.c_str());
+  FolderChainCursor cursor(chain, found_.folderTable);
+  for (std::size_t i = 0; i < folders.Count(); ++i) {
+    if (!cursor.MoveTo(folders.Folder(i))) continue;
+    std::optional<platform::EntryFacts> facts = walk_.Facts(chain.Top(), folders.CName(i));
     if (facts && facts->kind == platform::EntryKind::kNone)
       states[i] = TFolderState::kGone;
     else if (facts && judge->FolderIsOldEnough(*facts))
@@ -122,32 +130,31 @@ std::vector<JunkRemoval::TFolderState> JunkRemoval::FoldersChangedRecently(Folde
 // first entry that cannot be removed ends the removal of that folder, and the next one follows. A
 // folder changed too recently stays.
 void JunkRemoval::RemoveFolders(FolderHandle root, const std::vector<TFolderState>& states) {
+  const TPathList& folders = found_.folders;
   FolderChain chain(walk_, root);
-  FolderChainCursor cursor(chain, [this](FolderHandle parent, FolderHandle folder) { return run_.MayEnter(parent, folder); });
-  const std::string rootPrefix = platform::ChildPrefix(found_.analysedPath);
-  std::string name;
-  for (std::size_t i = 0; i < found_.folders.Count(); ++i) {
-    const std::string_view path = found_.folders[i];
+  FolderChainCursor cursor(chain, found_.folderTable,
+                           [this](FolderHandle parent, FolderHandle folder) { return run_.MayEnter(parent, folder); });
+  TPathComposer paths(found_.folderTable);
+  for (std::size_t i = 0; i < folders.Count(); ++i) {
     const TFolderState state = i < states.size() ? states[i] : TFolderState::kMayGo;
     if (state == TFolderState::kGone) continue;
     if (state == TFolderState::kChangedRecently) {
-      notDeleted_.Add(path, {}, true, TNotDeletedReason::kChanged);
+      notDeleted_.Add(paths.Compose(folders.Folder(i), folders.Name(i)), {}, true, TNotDeletedReason::kChanged);
       continue;
     }
-    std::string_view folders;
-    if (!SplitBelow(path, rootPrefix, folders, name)) continue;
-    if (!cursor.MoveTo(folders)) {
+    if (!cursor.MoveTo(folders.Folder(i))) {
       if (chain.Broken()) {
-        for (std::size_t rest = i; rest < found_.folders.Count(); ++rest)
-          notDeleted_.Add(found_.folders[rest], {}, true, TNotDeletedReason::kChanged);
+        for (std::size_t rest = i; rest < folders.Count(); ++rest)
+          notDeleted_.Add(paths.Compose(folders.Folder(rest), folders.Name(rest)), {}, true,
+                          TNotDeletedReason::kChanged);
         return;
       }
       if (!IsGone(chain.Top(), cursor.StoppedAt().c_str()))
-        notDeleted_.Add(path, {}, true, TNotDeletedReason::kChanged);
+        notDeleted_.Add(paths.Compose(folders.Folder(i), folders.Name(i)), {}, true, TNotDeletedReason::kChanged);
       continue;
     }
-    if (std::optional<TNotDeletedReason> why = RemoveTree(chain.Top(), name.c_str()))
-      notDeleted_.Add(path, {}, true, *why);
+    if (std::optional<TNotDeletedReason> why = RemoveTree(chain.Top(), folders.CName(i)))
+      notDeleted_.Add(paths.Compose(folders.Folder(i), folders.Name(i)), {}, true, *why);
   }
 }
 
@@ -169,26 +176,30 @@ void JunkRemoval::DeleteDescriptions(FolderHandle root) {
     if (!descriptions->Push(described->DescriptionsFolder.c_str()) || !run_.MayEnter(root, descriptions->Top()))
       descriptions.reset();
   }
-  const std::string prefix =
-      described ? platform::ChildPrefix(found_.analysedPath) + described->DescriptionsFolder + platform::kPathDelimiter
-                : "";
-  std::string path;
-  for (std::size_t i = found_.describedFrom; i < found_.files.Count(); ++i) {
+  const TPathList& files = found_.files;
+  const TFolderTable& table = found_.folderTable;
+  TPathComposer paths(table);
+  for (std::size_t i = found_.describedFrom; i < files.Count(); ++i) {
     run_.Tick();
-    path.assign(found_.files[i]);
-    if (report) report(path);
-    if (!descriptions || path.compare(0, prefix.size(), prefix) != 0) continue;
-    std::string name = path.substr(prefix.size());
-    if (name.find(platform::kPathDelimiter) != std::string::npos || !described->IsDescription(name)) continue;
+    if (report) report(paths.Compose(files.Folder(i), files.Name(i)));
+    // Only a description that lies right in the descriptions' folder, as these rules name it.
+    const TFolderIndex folder = files.Folder(i);
+    if (!descriptions || folder == kTopFolder || table.Parent(folder) != kTopFolder ||
+        described->DescriptionsFolder != table.CName(folder))
+      continue;
+    const std::string_view name = files.Name(i);
+    if (!described->IsDescription(name)) continue;
     bool itemGone = itemsGone;
     if (items) {
-      std::string item = name.substr(0, name.size() - described->Suffix.size());
+      std::string item(name.substr(0, name.size() - described->Suffix.size()));
       itemGone = IsGone(items->Top(), item.c_str());
     }
     if (!itemGone) continue;
-    const DeleteResult result = walk_.DeleteEntry(descriptions->Top(), name.c_str());
+    const std::optional<platform::FileIdentity> listed = files.Identity(i);
+    const DeleteResult result =
+        listed ? walk_.DeleteEntry(descriptions->Top(), files.CName(i), &*listed) : DeleteResult::kFailed;
     if (result != DeleteResult::kDeleted && result != DeleteResult::kGone)
-      notDeleted_.Add(path, {}, false,
+      notDeleted_.Add(paths.Compose(folder, name), {}, false,
                       result == DeleteResult::kWrongKind ? TNotDeletedReason::kChanged : NotDeletedReasonOf(result));
   }
 }

@@ -18,10 +18,11 @@ JunkSearch::JunkSearch(JunkItemRun& run, TJunkFindings& found) : run_(run), walk
 
 void JunkSearch::Search(FolderHandle root, const std::string& path, const std::string& filter) {
   const TCleanRules& rules = run_.Rules();
+  found_.folderTable.Reset(path);
   if (rules.DescribedItems)
-    CollectDescribedItems(root, path);
+    CollectDescribedItems(root);
   else if (filter.empty())
-    CollectFiles(root, platform::ChildPrefix(path), rules.Subfolders == TSubfolders::kRemove);
+    CollectFiles(root, kTopFolder, rules.Subfolders == TSubfolders::kRemove);
   else
     CollectFilteredFolders(root, path, filter);
 }
@@ -43,9 +44,9 @@ void JunkSearch::CollectFilteredFolders(FolderHandle root, const std::string& pa
     bool entered = chain.Push(entries.CName(i));
     if (entered && !run_.MayEnter(root, chain.Top())) continue;
     if (!entered && run_.Elevated() && !entries.Has(i, platform::kEntryLink)) continue;
-    if (!rules.KeepMatchedFolders) found_.folders.Add(fullPath);
+    if (!rules.KeepMatchedFolders) found_.folders.Add(kTopFolder, entries.Name(i), std::nullopt);
     if (!entered) continue;
-    CollectFiles(chain.Top(), platform::ChildPrefix(fullPath),
+    CollectFiles(chain.Top(), found_.folderTable.Add(kTopFolder, entries.Name(i)),
                  rules.KeepMatchedFolders && rules.Subfolders == TSubfolders::kRemove);
   }
 }
@@ -53,13 +54,12 @@ void JunkSearch::CollectFilteredFolders(FolderHandle root, const std::string& pa
 // The items of a location that keeps them in one subfolder, each described by a file in another:
 // the items as an unfiltered location's files and folders, then the descriptions, which Clean
 // deletes last.
-void JunkSearch::CollectDescribedItems(FolderHandle root, const std::string& path) {
+void JunkSearch::CollectDescribedItems(FolderHandle root) {
   const TCleanRules::TDescribedItems& described = *run_.Rules().DescribedItems;
-  const std::string prefix = platform::ChildPrefix(path);
   {
     FolderChain chain(walk_, root);
     if (chain.Push(described.ItemsFolder.c_str()) && run_.MayEnter(root, chain.Top()))
-      CollectFiles(chain.Top(), prefix + described.ItemsFolder + platform::kPathDelimiter,
+      CollectFiles(chain.Top(), found_.folderTable.Add(kTopFolder, described.ItemsFolder),
                    run_.Rules().Subfolders == TSubfolders::kRemove);
   }
   found_.describedFrom = found_.files.Count();
@@ -67,13 +67,12 @@ void JunkSearch::CollectDescribedItems(FolderHandle root, const std::string& pat
   if (!chain.Push(described.DescriptionsFolder.c_str()) || !run_.MayEnter(root, chain.Top())) return;
   EntryList entries;
   if (!walk_.ListFolder(chain.Top(), entries)) return;
-  const std::string descriptionPrefix = prefix + described.DescriptionsFolder + platform::kPathDelimiter;
+  const TFolderIndex descriptions = found_.folderTable.Add(kTopFolder, described.DescriptionsFolder);
   for (std::size_t i = 0; i < entries.Count(); ++i) {
     run_.Tick();
     std::string_view name = entries.Name(i);
     if (entries.Has(i, platform::kEntryFolder) || !described.IsDescription(name)) continue;
-    found_.files.Add(descriptionPrefix, name);
-    AddMeasure(chain.Top(), entries.CName(i));
+    AddFile(chain.Top(), descriptions, entries.CName(i));
   }
 }
 
@@ -81,12 +80,12 @@ void JunkSearch::CollectDescribedItems(FolderHandle root, const std::string& pat
 // and system subfolders, links and mount points are not entered. Each file's size and modification
 // time are taken here, relative to its open folder, and the size is counted later in Measure. With
 // `collectFolders`, every immediate subfolder of `folder` (hidden ones and links to folders too)
-// goes to the folders from the same listing.
-void JunkSearch::CollectFiles(FolderHandle folder, std::string prefix, bool collectFolders) {
+// goes to the folders from the same listing. Every folder entered goes to the folder table.
+void JunkSearch::CollectFiles(FolderHandle folder, TFolderIndex index, bool collectFolders) {
   struct Frame {
     EntryList subfolders;
     std::size_t next = 0;
-    std::size_t prefixLength = 0;
+    TFolderIndex index = kTopFolder;
   };
   const TRuleJudge* judge = run_.Judge();
   const bool searchSubfolders = run_.Rules().Subfolders != TSubfolders::kIgnore;
@@ -94,10 +93,10 @@ void JunkSearch::CollectFiles(FolderHandle folder, std::string prefix, bool coll
   std::vector<Frame> frames;
   EntryList entries;
 
-  auto enter = [&] {
+  auto enter = [&](TFolderIndex at) {
     frames.emplace_back();
     Frame& frame = frames.back();
-    frame.prefixLength = prefix.size();
+    frame.index = at;
     if (!walk_.ListFolder(chain.Top(), entries)) return;
     for (std::size_t i = 0; i < entries.Count(); ++i) {
       run_.Tick();
@@ -112,27 +111,22 @@ void JunkSearch::CollectFiles(FolderHandle folder, std::string prefix, bool coll
           collect = judge->FolderIsOldEnough(*facts);
         }
         if (collect && run_.Elevated()) collect = run_.MayRemoveWhole(chain.Top(), entries.CName(i), flags);
-        if (collect) found_.folders.Add(prefix, entries.Name(i));
+        if (collect) found_.folders.Add(at, entries.Name(i), std::nullopt);
         if (searchSubfolders && !(flags & (platform::kEntryLink | platform::kEntryHidden | platform::kEntrySystem)))
           frame.subfolders.Add(entries.Name(i), flags);
         continue;
       }
       if (judge && !run_.LeafMayGo(chain.Top(), entries.CName(i))) continue;
-      found_.files.Add(prefix, entries.Name(i));
-      AddMeasure(chain.Top(), entries.CName(i));
+      AddFile(chain.Top(), at, entries.CName(i));
     }
   };
 
-  enter();
+  enter(index);
   while (!frames.empty()) {
     Frame& frame = frames.back();
     if (frame.next == frame.subfolders.Count() || chain.Broken()) {
-      std::size_t parentPrefix = frames.size() > 1 ? frames[frames.size() - 2].prefixLength : 0;
       frames.pop_back();
-      if (!frames.empty()) {
-        chain.Pop();
-        prefix.resize(parentPrefix);
-      }
+      if (!frames.empty()) chain.Pop();
       continue;
     }
     std::size_t i = frame.next++;
@@ -142,28 +136,33 @@ void JunkSearch::CollectFiles(FolderHandle folder, std::string prefix, bool coll
       chain.Pop();
       continue;
     }
-    prefix.resize(frame.prefixLength);
-    prefix.append(frame.subfolders.Name(i));
-    prefix += platform::kPathDelimiter;
-    enter();
+    enter(found_.folderTable.Add(frame.index, frame.subfolders.Name(i)));
   }
 }
 
-void JunkSearch::AddMeasure(FolderHandle folder, const char* name) {
+void JunkSearch::AddFile(FolderHandle folder, TFolderIndex index, const char* name) {
   std::optional<platform::MeasuredFile> measured = walk_.MeasureReadableFile(folder, name);
+  // What Clean may delete is this very entry, told by its identity: a file that has its name by
+  // then (or, on Windows, whose short name it is) stays.
+  std::optional<platform::FileIdentity> identity = measured ? measured->identity : std::nullopt;
+  if (!identity) {
+    std::optional<platform::EntryFacts> facts = walk_.Facts(folder, name);
+    if (facts && facts->kind != platform::EntryKind::kNone) identity = facts->identity;
+  }
+  found_.files.Add(index, name, identity);
   found_.fileFacts.push_back(measured ? TJunkFindings::TFileFacts{measured->bytes, measured->modified}
                                       : TJunkFindings::TFileFacts{-1, 0});
 }
 
 void JunkSearch::Measure() {
   const TJunkFoundEvent& report = run_.Report();
-  std::string path;
-  for (std::size_t i = 0; i < found_.files.Count(); ++i) {
+  TPathComposer paths(found_.folderTable);
+  const TPathList& files = found_.files;
+  for (std::size_t i = 0; i < files.Count(); ++i) {
     run_.Tick();
     if (report) {
-      path.assign(found_.files[i]);
       try {
-        report(path);
+        report(paths.Compose(files.Folder(i), files.Name(i)));
       } catch (...) {
         continue;  // a failing report costs the file its size, nothing more
       }

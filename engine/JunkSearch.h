@@ -30,10 +30,12 @@ class JunkSearch {
 
  private:
   void CollectFilteredFolders(platform::FolderHandle root, const std::string& path, const std::string& filter);
-  void CollectDescribedItems(platform::FolderHandle root, const std::string& path);
-  void CollectFiles(platform::FolderHandle folder, std::string prefix, bool collectFolders);
-  // Takes the size and modification time of the file just added to the findings.
-  void AddMeasure(platform::FolderHandle folder, const char* name);
+  void CollectDescribedItems(platform::FolderHandle root);
+  // `folder` is the open folder that `index` of the folder table stands for.
+  void CollectFiles(platform::FolderHandle folder, TFolderIndex index, bool collectFolders);
+  // Lists the file `name` of the open `folder`, which `index` stands for, with what the walk
+  // measures of it.
+  void AddFile(platform::FolderHandle folder, TFolderIndex index, const char* name);
 
   JunkItemRun& run_;
   platform::FolderWalk& walk_;  // the run's
