@@ -79,7 +79,7 @@ struct TUserFixture {
     facts.known[KnownFolder::kInvokingUserHome] = dir / "home/sudoer";
   }
 
-  std::string Reason(const std::string& path) { return RefusedLocationMessage(path, settingsFile, platform::Walk(), facts); }
+  std::string Reason(const std::string& path) { return RefusedLocationMessage(path, settingsFile, platform::Walk(), facts).English(); }
 
   TempDir dir;
   TFixtureFacts facts;
@@ -181,8 +181,8 @@ TEST(ProtectedFolders, ALocationOfTheSettingsFileThatIsOneIsLeftAlone) {
   TJunkItem& home = scanner.Items()[0];
   TJunkItem& junk = scanner.Items()[1];
   const std::string why = dir / "home/ann/../ann" + " is your home folder";
-  EXPECT_EQ(ForeseenSkipReason(home), why);
-  EXPECT_EQ(ForeseenSkipReason(junk), "");
+  EXPECT_EQ(ForeseenSkipReason(home).English(), why);
+  EXPECT_EQ(ForeseenSkipReason(junk).English(), "");
   scanner.Analyze();
   EXPECT_EQ(home.SkipReason(), why);
   EXPECT_TRUE(home.Files().Empty());

@@ -169,7 +169,7 @@ TEST(SettingsLocation, APortableCopyFollowsTheExecutableUnlessItsFolderCannotTak
     facts.xdgConfigHome = row.xdgConfigHome;
     facts.home = row.home;
     EXPECT_FALSE(IsInstalledProgram(row.executable)) << row.label;
-    EXPECT_EQ(SettingsPlaceFor(row.executable, facts), (TSettingsPlace{row.expected, ""})) << row.label;
+    EXPECT_EQ(SettingsPlaceFor(row.executable, facts), (TSettingsPlace{row.expected, {}})) << row.label;
   }
 }
 
@@ -219,7 +219,7 @@ TEST(SettingsLocation, AnInstalledProgramNeverWritesBesideItself) {
     EXPECT_TRUE(IsInstalledProgram(row.executable)) << row.label;
     const TSettingsPlace place = SettingsPlaceFor(row.executable, facts);
     EXPECT_EQ(place.file, row.expected) << row.label;
-    EXPECT_EQ(place.readOnlyReason.empty(), !row.readOnly) << row.label << ": " << place.readOnlyReason;
+    EXPECT_EQ(place.readOnlyReason.English().empty(), !row.readOnly) << row.label << ": " << place.readOnlyReason.English();
   }
 }
 
@@ -237,15 +237,15 @@ TEST(SettingsLocation, ARefusalSaysWhichFileIsReadAndWhatToDo) {
   static const std::string kBeside =
       "Settings cannot be saved: they are read from \"/usr/bin/brisko.ini\", which was put beside the installed "
       "program by hand, and Brisko never writes there. ";
-  EXPECT_EQ(SettingsPlaceFor("/usr/bin/brisko", user).readOnlyReason,
+  EXPECT_EQ(SettingsPlaceFor("/usr/bin/brisko", user).readOnlyReason.English(),
             kBeside + "An administrator can edit that file, or remove it; Brisko then keeps your settings in "
                       "\"/home/ann/.config/brisko/brisko.ini\".");
-  EXPECT_EQ(SettingsPlaceFor("/usr/bin/brisko", root).readOnlyReason,
+  EXPECT_EQ(SettingsPlaceFor("/usr/bin/brisko", root).readOnlyReason.English(),
             kBeside + "An administrator can edit that file, or remove it; Brisko then keeps your settings in "
                       "\"/etc/brisko/brisko.ini\".");
-  EXPECT_EQ(SettingsPlaceFor("/usr/bin/brisko", homeless).readOnlyReason,
+  EXPECT_EQ(SettingsPlaceFor("/usr/bin/brisko", homeless).readOnlyReason.English(),
             kBeside + "An administrator can edit or remove that file.");
-  EXPECT_EQ(SettingsPlaceFor("/usr/bin/brisko", homelessWithoutFile).readOnlyReason,
+  EXPECT_EQ(SettingsPlaceFor("/usr/bin/brisko", homelessWithoutFile).readOnlyReason.English(),
             "Settings cannot be saved: Brisko keeps your settings in your configuration folder, and neither "
             "XDG_CONFIG_HOME nor HOME names one by its full path.");
 }
@@ -308,11 +308,11 @@ TEST(SettingsLocation, TheInstalledProgramsPlaceComesFromWhoRunsIt) {
     ScopedFileSystem use(fs);
     InitializeIniFileName();
     EXPECT_EQ(IniFileName(), row.expected) << row.label;
-    EXPECT_EQ(IniFileReadOnlyReason().empty(), !row.readOnly) << row.label;
-    EXPECT_EQ(IniFileReadOnlyReason(), SettingsPlaceOfRunningProgram().readOnlyReason) << row.label;
+    EXPECT_EQ(IniFileReadOnlyReason().English().empty(), !row.readOnly) << row.label;
+    EXPECT_EQ(IniFileReadOnlyReason().English(), SettingsPlaceOfRunningProgram().readOnlyReason.English()) << row.label;
     FinalizeIniFileName();
     EXPECT_EQ(IniFileName(), "") << row.label;
-    EXPECT_EQ(IniFileReadOnlyReason(), "") << row.label;
+    EXPECT_EQ(IniFileReadOnlyReason().English(), "") << row.label;
   }
 }
 #endif
