@@ -250,6 +250,46 @@ TEST(SettingsLocation, ARefusalSaysWhichFileIsReadAndWhatToDo) {
             "XDG_CONFIG_HOME nor HOME names one by its full path.");
 }
 
+// The refusals, and the settings store's errors, reach the windows and the console in the user's
+// language; what() stays English.
+TEST(SettingsLocation, TheRefusalsSpeakTheChosenLanguage) {
+  TSettingsPlaceFacts user;
+  user.home = "/home/ann";
+  user.settingsFileBeside = true;
+  TSettingsPlaceFacts homelessWithoutFile = user;
+  homelessWithoutFile.home = "";
+  homelessWithoutFile.settingsFileBeside = false;
+  const struct {
+    TText text;
+    const char* german;
+  } cases[] = {
+      {SettingsPlaceFor("/usr/bin/brisko", user).readOnlyReason,
+       "Die Einstellungen können nicht gespeichert werden: Sie werden aus „/usr/bin/brisko.ini“ gelesen, das von "
+       "Hand neben das installierte Programm gelegt wurde, und dorthin schreibt Brisko nie. Ein Administrator kann "
+       "diese Datei bearbeiten oder entfernen; dann bewahrt Brisko Ihre Einstellungen in "
+       "„/home/ann/.config/brisko/brisko.ini“ auf."},
+      {SettingsPlaceFor("/usr/bin/brisko", homelessWithoutFile).readOnlyReason,
+       "Die Einstellungen können nicht gespeichert werden: Brisko bewahrt Ihre Einstellungen in Ihrem "
+       "Konfigurationsordner auf, aber weder XDG_CONFIG_HOME noch HOME nennt einen mit vollständigem Pfad."},
+  };
+  ASSERT_EQ(UseLanguage({"de"}), "de");
+  for (const auto& row : cases) EXPECT_EQ(row.text.Local(), row.german);
+
+  InitializeIniFileName(TSettingsPlace{"", {}});
+  try {
+    TIniStore store("");
+    store.WriteValue("Logs", "Path", "/var/log");
+    ADD_FAILURE() << "a settings file without a place was written";
+  } catch (const EIniStoreError& error) {
+    EXPECT_EQ(error.Text().Local(),
+              "Die Einstellungen können nicht gespeichert werden: Brisko hat seine eigene Programmdatei nicht "
+              "gefunden, nach der sich richtet, wo die Einstellungsdatei liegt.");
+    EXPECT_EQ(std::string(error.what()), kUnknownProgramFileMessage);
+  }
+  FinalizeIniFileName();
+  UseLanguage({});
+}
+
 TEST(SettingsLocation, TheRunningProgramsFileComesFromTheFileSystemsFacts) {
   TempDir dir;
   test::MakeFolder(dir / "bin");
