@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "Translation.h"
+
 namespace brisko::cli {
 namespace {
 
@@ -52,65 +54,70 @@ std::string ParseCommandLine(const std::vector<std::string>& args, TCommandLine&
       else if (arg == "--dry-run")
         out.dryRun = true;
       else
-        return "unknown option \"" + arg + "\"";
+        return Tr("unknown option \"%1\"", {arg});
       options.push_back(arg);
     } else if (!command) {
       command = CommandNamed(arg);
-      if (!command) return "unknown command \"" + arg + "\": the commands are list, analyze and clean";
+      // TRANSLATORS: the words list, analyze and clean are typed as they are.
+      if (!command) return Tr("unknown command \"%1\": the commands are list, analyze and clean", {arg});
     } else {
       out.names.push_back(arg);
     }
   }
-  if (!command) return "no command given: the commands are list, analyze and clean";
+  if (!command) return Tr("no command given: the commands are list, analyze and clean");
   out.command = *command;
 
   for (const std::string& option : options) {
     const bool fits = option == "--json" || (option == "--files" && out.command != TCommand::kList) ||
                       ((option == "--all" || option == "--dry-run") && out.command == TCommand::kClean);
-    if (!fits) return "the option " + option + " does not go with " + CommandWord(out.command);
+    // TRANSLATORS: %1 is an option ("--all"), %2 a command ("list").
+    if (!fits) return Tr("the option %1 does not go with %2", {option, CommandWord(out.command)});
   }
-  if (out.command == TCommand::kList && !out.names.empty()) return "list takes no location names";
+  if (out.command == TCommand::kList && !out.names.empty()) return Tr("list takes no location names");
   if (out.command == TCommand::kClean && out.all && !out.names.empty())
-    return "clean takes either location names or --all, not both";
+    return Tr("clean takes either location names or --all, not both");
   if (out.command == TCommand::kClean && !out.all && out.names.empty())
-    return "clean needs the names of the locations to clean, or --all for every location";
+    return Tr("clean needs the names of the locations to clean, or --all for every location");
   return {};
 }
 
 std::string HelpText(const std::string& settingsFile) {
-  return "Usage: brisko-cli COMMAND [OPTION...] [NAME...]\n"
-         "\n"
-         "Lists, measures and cleans the junk locations of the Brisko window program beside it:\n"
-         "the same locations in the same order, cleaned by the same rules.\n"
-         "\n"
-         "Commands:\n"
-         "  list                  each location: its folder, and whether it would be skipped and why\n"
-         "  analyze [NAME...]     measure the named locations (every location when none is named)\n"
-         "  clean NAME... | --all clean the named locations (--all: every location), then measure\n"
-         "                        them again\n"
-         "\n"
-         "Options:\n"
-         "  --all       clean: every location\n"
-         "  --dry-run   clean: list what would be deleted, and delete nothing\n"
-         "  --files     analyze, clean: list each file with its size\n"
-         "  --json      print one JSON document instead of a table\n"
-         "  -h, --help  print this help\n"
-         "  --version   print the version\n"
-         "\n"
-         "A location is named by the name its line shows, without regard to case; put \"--\" before\n"
-         "a name that begins with \"-\".\n"
-         "\n"
-         "Exit status: 0 all done; 1 done, but a location was skipped or something could not be\n"
-         "deleted; 2 the command line is wrong, and nothing was done; 3 the settings file cannot be\n"
-         "read; " +
 #ifdef _WIN32
-         std::string("1 also when interrupted.\n") +
+  const std::string interrupted = Tr("1 also when interrupted.");
 #else
-         std::string("130 interrupted.\n") +
+  const std::string interrupted = Tr("130 interrupted.");
 #endif
-         "\n"
-         "Settings file: " + (settingsFile.empty() ? std::string("none (the program's own folder is unknown)") : settingsFile) +
-         "\n";
+  // TRANSLATORS: the commands, the options and COMMAND, OPTION and NAME are typed as they are;
+  // keep each line within 80 columns. %1 is what the exit status is when the run is interrupted,
+  // %2 the path of the settings file.
+  return Tr("Usage: brisko-cli COMMAND [OPTION...] [NAME...]\n"
+            "\n"
+            "Lists, measures and cleans the junk locations of the Brisko window program beside it:\n"
+            "the same locations in the same order, cleaned by the same rules.\n"
+            "\n"
+            "Commands:\n"
+            "  list                  each location: its folder, and whether it would be skipped and why\n"
+            "  analyze [NAME...]     measure the named locations (every location when none is named)\n"
+            "  clean NAME... | --all clean the named locations (--all: every location), then measure\n"
+            "                        them again\n"
+            "\n"
+            "Options:\n"
+            "  --all       clean: every location\n"
+            "  --dry-run   clean: list what would be deleted, and delete nothing\n"
+            "  --files     analyze, clean: list each file with its size\n"
+            "  --json      print one JSON document instead of a table\n"
+            "  -h, --help  print this help\n"
+            "  --version   print the version\n"
+            "\n"
+            "A location is named by the name its line shows, without regard to case; put \"--\" before\n"
+            "a name that begins with \"-\".\n"
+            "\n"
+            "Exit status: 0 all done; 1 done, but a location was skipped or something could not be\n"
+            "deleted; 2 the command line is wrong, and nothing was done; 3 the settings file cannot be\n"
+            "read; %1\n"
+            "\n"
+            "Settings file: %2\n",
+            {interrupted, settingsFile.empty() ? Tr("none (the program's own folder is unknown)") : settingsFile});
 }
 
 }  // namespace brisko::cli

@@ -10,6 +10,7 @@
 #include "Report.h"
 #include "Terminal.h"
 #include "Text.h"
+#include "Translation.h"
 #include "platform/FileSystem.h"
 
 namespace brisko::cli {
@@ -18,6 +19,12 @@ namespace {
 using platform::Fs;
 
 void Complain(const std::string& message) { WriteErr("brisko-cli: " + Printable(message) + "\n"); }
+
+// An error as the user reads it: in the chosen language when the error carries its text.
+TText TextOf(const std::exception& error) {
+  const auto* text = dynamic_cast<const ETextError*>(&error);
+  return text ? text->Text() : TText(error.what());
+}
 
 // `text` (valid UTF-8) cut to `width` characters, "..." included, when it is wider.
 std::string Shortened(const std::string& text, std::size_t width) {
@@ -37,7 +44,7 @@ class TProgress {
   explicit TProgress(bool shown) : shown_(shown) {}
   ~TProgress() { Clear(); }
 
-  void Start(std::size_t number, std::size_t count, const std::string& name, const char* doing) {
+  void Start(std::size_t number, std::size_t count, const std::string& name, const std::string& doing) {
     if (!shown_) return;
     const std::string shortName = Shortened(Printable(name), kNameWidth);
     // The progress line is appended piece by piece: GCC 12 at -O3 warns wrongly of overlapping
@@ -77,8 +84,8 @@ class TProgress {
     line += head_;
     if (files_ > 0) {
       line += ", ";
-      line += std::to_string(files_);
-      line += " files";
+      // TRANSLATORS: how many files a location has met so far; English says "files" for one too.
+      line += TrN("%1 files", "%1 files", files_, {std::to_string(files_)});
     } else {
       line += "...";
     }
@@ -168,10 +175,10 @@ class TRun {
         if (line_.command == TCommand::kList) {
           record.skipReason = ForeseenSkipReason(item);
         } else {
-          progress_.Start(k + 1, chosen.size(), item.Name, "analysing");
+          progress_.Start(k + 1, chosen.size(), item.Name, Tr("analysing"));
           Watched(item, &TJunkItem::Analyze, progress_);
           record.found = MeasureOf(item);
-          record.skipReason = item.SkipReason();
+          record.skipReason = item.SkipReasonText();
           if (Interrupted()) record.interrupted = true;
           if (line_.command == TCommand::kClean && !line_.dryRun && !record.interrupted && record.skipReason.empty())
             Clean(item, record, k + 1, chosen.size());
@@ -180,8 +187,8 @@ class TRun {
         }
       } catch (const std::exception& error) {
         // A location that fails is left as it is; the others are still worked on.
-        Complain(item.Name + ": " + error.what());
-        if (record.skipReason.empty()) record.skipReason = error.what();
+        Complain(item.Name + ": " + TextOf(error).Local());
+        if (record.skipReason.empty()) record.skipReason = TextOf(error);
       }
       progress_.Clear();
       incomplete = incomplete || !record.skipReason.empty() || !record.notDeleted.empty();
@@ -191,7 +198,7 @@ class TRun {
     const bool interrupted = Interrupted();
     report_->End(interrupted, reached, chosen.size());
     if (interrupted) {
-      Complain("interrupted");
+      Complain(Tr("interrupted"));
       return kInterruptedExitCode;
     }
     return incomplete ? kIncomplete : kAllDone;
@@ -210,7 +217,7 @@ class TRun {
 
   // Cleans the location that Analyze has just listed, finds out what went, and measures it again.
   void Clean(TJunkItem& item, TLocationRecord& record, std::size_t number, std::size_t count) {
-    progress_.Start(number, count, item.Name, "cleaning");
+    progress_.Start(number, count, item.Name, Tr("cleaning"));
     const std::size_t attempted = Watched(item, &TJunkItem::Clean, progress_);
     const bool stopped = Interrupted();
     record.cleaned = true;
@@ -219,7 +226,7 @@ class TRun {
     std::vector<bool> gone(files + folders, false);
     if (!item.SkipReason().empty()) {
       // Clean left the folder alone (it is no longer the one Analyze searched): nothing went.
-      record.skipReason = item.SkipReason();
+      record.skipReason = item.SkipReasonText();
     } else {
       // The engine's account: every entry that Clean came to went, or was gone already, unless it
       // is among those it could not delete. Those come in the order of the lists, files and
@@ -254,14 +261,14 @@ class TRun {
       record.interrupted = true;
       return;
     }
-    progress_.Start(number, count, item.Name, "measuring");
+    progress_.Start(number, count, item.Name, Tr("measuring"));
     Watched(item, &TJunkItem::Analyze, progress_);
     if (Interrupted()) {
       record.interrupted = true;
       return;
     }
     record.after = MeasureOf(item);
-    if (record.skipReason.empty()) record.skipReason = item.SkipReason();
+    if (record.skipReason.empty()) record.skipReason = item.SkipReasonText();
   }
 
   const TCommandLine& line_;
@@ -298,10 +305,11 @@ std::vector<int> Choose(const TBriskoObject& scanner, const std::vector<std::str
 }  // namespace
 
 int RunConsole(const std::vector<std::string>& args, const std::string& settingsFile) {
+  UseLanguage(SystemLanguages());
   TCommandLine line;
   const std::string wrong = ParseCommandLine(args, line);
   if (!wrong.empty()) {
-    Complain(wrong + "; see brisko-cli --help");
+    Complain(Tr("%1; see brisko-cli --help", {wrong}));
     return kBadCommandLine;
   }
   if (line.command == TCommand::kHelp) {
@@ -319,33 +327,36 @@ int RunConsole(const std::vector<std::string>& args, const std::string& settings
   try {
     customCount = LoadJunkLocations(scanner, settingsFile);
   } catch (const EIniStoreError& error) {
-    Complain(error.what());
+    Complain(error.Text().Local());
     return kSettingsUnreadable;
   } catch (const std::exception& error) {
-    Complain(error.what());
+    Complain(TextOf(error).Local());
     return kIncomplete;
   }
 
   std::vector<std::string> unknown;
   const std::vector<int> chosen = Choose(scanner, line.names, unknown);
   if (!unknown.empty()) {
-    std::string message = (unknown.size() == 1 ? "no location is named " : "no locations are named ");
-    for (std::size_t i = 0; i < unknown.size(); ++i) message += (i == 0 ? "" : ", ") + Quoted(unknown[i]);
+    std::string names;
+    for (std::size_t i = 0; i < unknown.size(); ++i) names += (i == 0 ? "" : ", ") + Quoted(unknown[i]);
+    // TRANSLATORS: %1 is a list of quoted names.
+    std::string message = TrN("no location is named %1", "no locations are named %1", unknown.size(), {names});
     const TJunkItemList& items = scanner.Items();
     if (items.Count() == 0) {
-      message += "; there are no locations";
+      message += Tr("; there are no locations");
     } else {
-      message += "; the locations are ";
-      for (int i = 0; i < items.Count(); ++i) message += (i == 0 ? "" : ", ") + Quoted(items[i].Name);
+      std::string all;
+      for (int i = 0; i < items.Count(); ++i) all += (i == 0 ? "" : ", ") + Quoted(items[i].Name);
+      message += Tr("; the locations are %1", {all});
     }
-    Complain(message + (line.command == TCommand::kClean ? "; nothing was cleaned" : ""));
+    Complain(message + (line.command == TCommand::kClean ? Tr("; nothing was cleaned") : ""));
     return kBadCommandLine;
   }
 
   try {
     return TRun(line, settingsFile, scanner, customCount).Over(chosen);
   } catch (const std::exception& error) {
-    Complain(error.what());
+    Complain(TextOf(error).Local());
     return kIncomplete;
   }
 }

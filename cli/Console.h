@@ -18,7 +18,8 @@ inline constexpr int kSettingsUnreadable = 3;
 // Runs the command line `args` (the arguments after the program's name) over the locations that
 // the window program offers with the settings file at `settingsFile` (empty: none), and returns
 // the exit code. Writes only through Terminal.h: the report to standard output; progress to
-// standard error when that is a terminal, else only what went wrong.
+// standard error when that is a terminal, else only what went wrong. Speaks the system's language
+// (SystemLanguages), except in the JSON document, which is the same in every language.
 int RunConsole(const std::vector<std::string>& args, const std::string& settingsFile);
 
 }  // namespace brisko::cli

@@ -14,7 +14,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // The words of "No folder on this system" that the window shows for such a location.
-constexpr const char* kNoFolder = "No folder on this system";
+constexpr const char* kNoFolder = Msg("No folder on this system");
 
 // Compact JSON, every text as valid UTF-8: a byte that is not (POSIX names are bytes) becomes
 // U+FFFD, where a strict writer would stop the whole document.
@@ -104,7 +104,7 @@ class TJsonReport final : public TReport {
                   {"filter", record.filter},
                   {"folder_exists", record.folderExists},
                   {"skipped", !record.skipReason.empty()},
-                  {"skip_reason", record.skipReason.empty() ? Json(nullptr) : Json(record.skipReason)},
+                  {"skip_reason", record.skipReason.empty() ? Json(nullptr) : Json(record.skipReason.English())},
                   {"interrupted", record.interrupted}};
     const Json found = MeasureJson(record.found);
     for (const char* key : {"files", "folders", "bytes", "kb"}) location[key] = found.is_null() ? Json(nullptr) : found[key];
@@ -200,14 +200,15 @@ class TTableReport final : public TReport {
   void Listing(const TLocationRecord& record, const TListing& listing) override {
     const TJunkItem& item = *listing.item;
     const std::size_t files = item.Files().Count();
-    auto stayed = [&](std::size_t i) { return listing.gone && !(*listing.gone)[i] ? "  (not deleted)" : ""; };
+    const std::string notDeleted = "  " + Tr("(not deleted)");
+    auto stayed = [&](std::size_t i) { return listing.gone && !(*listing.gone)[i] ? notDeleted : std::string(); };
     std::string text = Printable(record.name) + "  " + FolderText(record) + "\n";
     for (std::size_t i = 0; i < files; ++i) {
       const std::int64_t bytes = item.FileBytes(i);
       text += Column(bytes < 0 ? "?" : HumanSize(bytes)) + "  " + Printable(item.Files()[i]) + stayed(i) + "\n";
     }
     for (std::size_t i = 0; i < item.Folders().Count(); ++i)
-      text += Column("folder") + "  " + Printable(item.Folders()[i]) + stayed(files + i) + "\n";
+      text += Column(Tr("folder")) + "  " + Printable(item.Folders()[i]) + stayed(files + i) + "\n";
     Write(text + "\n");
   }
 
@@ -220,42 +221,47 @@ class TTableReport final : public TReport {
     std::string text;
     if (line_.command == TCommand::kList) {
       TTable table({false, false, false});
-      table.Add({"LOCATION", "FOLDER", "NOTE"});
+      table.Add({Tr("LOCATION"), Tr("FOLDER"), Tr("NOTE")});
       for (const TLocationRecord& r : records_) table.Add({Printable(r.name), FolderText(r), Note(r)});
       text = table.Text();
     } else if (line_.command == TCommand::kAnalyze || line_.dryRun) {
       TTable table({false, true, true, true, false});
-      table.Add({"LOCATION", "FILES", "FOLDERS", "SIZE", "NOTE"});
+      table.Add({Tr("LOCATION"), Tr("FILES"), Tr("FOLDERS"), Tr("SIZE"), Tr("NOTE")});
       for (const TLocationRecord& r : records_) {
         const TMeasure m = r.found.value_or(TMeasure{});
         table.Add({Printable(r.name), Count(m.files), Count(m.folders), HumanSize(m.bytes), Note(r)});
       }
       const TMeasure sum = totals_.found.value_or(TMeasure{});
-      table.Add({"Total", Count(sum.files), Count(sum.folders), HumanSize(sum.bytes), ""});
+      table.Add({Tr("Total"), Count(sum.files), Count(sum.folders), HumanSize(sum.bytes), ""});
       text = table.Text();
-      if (line_.dryRun) text += "Dry run: nothing was deleted.\n";
+      if (line_.dryRun) text += Tr("Dry run: nothing was deleted.") + "\n";
     } else {
       TTable table({false, true, true, true, true, false});
-      table.Add({"LOCATION", "FOUND", "DELETED", "FREED", "LEFT", "NOTE"});
+      table.Add({Tr("LOCATION"), Tr("FOUND"), Tr("DELETED"), Tr("FREED"), Tr("LEFT"), Tr("NOTE")});
       for (const TLocationRecord& r : records_) {
         const TMeasure m = r.found.value_or(TMeasure{});
         table.Add({Printable(r.name), Count(m.files), Count(r.deletedFiles), HumanSize(r.deletedBytes),
                    r.after ? HumanSize(r.after->bytes) : "-", Note(r)});
       }
       const TMeasure sum = totals_.found.value_or(TMeasure{});
-      table.Add({"Total", Count(sum.files), Count(totals_.deletedFiles), HumanSize(totals_.deletedBytes),
+      table.Add({Tr("Total"), Count(sum.files), Count(totals_.deletedFiles), HumanSize(totals_.deletedBytes),
                  totals_.after ? HumanSize(totals_.after->bytes) : "-", ""});
       text = table.Text();
       if (totals_.notDeleted > 0) {
-        text += "\nNot deleted:\n";
+        text += "\n" + Tr("Not deleted:") + "\n";
         for (const TLocationRecord& r : records_)
           for (const TNotDeletedEntry& entry : r.notDeleted)
-            text += "  " + Printable(entry.path) + (entry.folder ? " (folder: " : " (") + entry.reason + ")\n";
+            // TRANSLATORS: %1 is why a file or folder was not deleted ("in use").
+            text += "  " + Printable(entry.path) + " " +
+                    (entry.folder ? Tr("(folder: %1)", {Tr(entry.reason)}) : Tr("(%1)", {Tr(entry.reason)})) + "\n";
       }
     }
     if (interrupted)
-      text += "\nInterrupted: stopped between two files, after " + std::to_string(reached) + " of " +
-              std::to_string(chosen) + (chosen == 1 ? " location.\n" : " locations.\n");
+      text += "\n" +
+              TrN("Interrupted: stopped between two files, after %1 of %2 location.",
+                  "Interrupted: stopped between two files, after %1 of %2 locations.", chosen,
+                  {std::to_string(reached), std::to_string(chosen)}) +
+              "\n";
     Write(text);
   }
 
@@ -272,15 +278,18 @@ class TTableReport final : public TReport {
     return std::string(width < kWidth ? kWidth - width : 0, ' ') + text;
   }
   static std::string FolderText(const TLocationRecord& r) {
-    if (r.folder.empty() || !r.folderExists) return kNoFolder;
+    if (r.folder.empty() || !r.folderExists) return Tr(kNoFolder);
     return Printable(r.folder + (r.filter.empty() ? "" : r.filter + "*"));
   }
   std::string Note(const TLocationRecord& r) const {
     std::string note;
     auto add = [&](const std::string& part) { note += (note.empty() ? "" : "; ") + part; };
-    if (!r.skipReason.empty()) add("skipped: " + Printable(r.skipReason));
-    if (!r.notDeleted.empty()) add(std::to_string(r.notDeleted.size()) + " not deleted");
-    if (r.interrupted) add("interrupted");
+    // TRANSLATORS: %1 is why a location was left alone.
+    if (!r.skipReason.empty()) add(Tr("skipped: %1", {Printable(r.skipReason.Local())}));
+    // TRANSLATORS: English says "not deleted" after every number.
+    if (!r.notDeleted.empty())
+      add(TrN("%1 not deleted", "%1 not deleted", r.notDeleted.size(), {std::to_string(r.notDeleted.size())}));
+    if (r.interrupted) add(Tr("interrupted"));
     return note;
   }
 

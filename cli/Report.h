@@ -12,6 +12,7 @@
 
 #include "BriskoUtils.h"
 #include "CommandLine.h"
+#include "Translation.h"
 
 namespace brisko::cli {
 
@@ -28,7 +29,7 @@ TMeasure MeasureOf(const TJunkItem& item);
 struct TNotDeletedEntry {
   std::string path;
   bool folder = false;
-  std::string reason;  // in the window's words: "read-only", "in use", ...
+  const char* reason = "";  // in the window's words, in English: "read-only", "in use", ...
 };
 
 struct TLocationRecord {
@@ -37,7 +38,7 @@ struct TLocationRecord {
   std::string folder;  // the location's path; empty when it has none
   std::string filter;  // the start of the names of the subfolders it stands for; usually empty
   bool folderExists = false;
-  std::string skipReason;  // why the location was (list: would be) left alone; empty when it was not
+  TText skipReason;  // why the location was (list: would be) left alone; empty when it was not
   bool interrupted = false;  // the run stopped while working on this location
   std::optional<TMeasure> found;  // analyze, clean: what Analyze found
   bool cleaned = false;           // clean (not --dry-run) worked on the location's files

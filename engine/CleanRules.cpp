@@ -107,12 +107,12 @@ bool TRuleJudge::FolderIsOldEnough(const EntryFacts& facts) const {
   return rules_.MinimumAgeSeconds <= 0 || facts.lastUsed <= newestAllowed_;
 }
 
-bool MustLeaveAlone(const TCleanRules& rules, std::string& reason, platform::FolderWalk& walk,
+bool MustLeaveAlone(const TCleanRules& rules, TText& reason, platform::FolderWalk& walk,
                     platform::SystemFacts& system) {
   if (rules.OwnerOnly || rules.LeaveAloneWhileRunning) {
     // Whose files these are, or whose programs count, cannot be told: judging as root would clean
     // root's files as if they were the user's.
-    std::string unknownUser = system.InvokingUserError();
+    TText unknownUser = system.InvokingUserError();
     if (!unknownUser.empty()) {
       reason = std::move(unknownUser);
       return true;
@@ -128,7 +128,8 @@ bool MustLeaveAlone(const TCleanRules& rules, std::string& reason, platform::Fol
     FolderGuard top(walk.OpenFolder(folder), walk);
     running = top.IsOpen() && AnyEntryMatches(walk, top.Get(), folder, names, 0);
   }
-  if (running) reason = program.Name + " is running";
+  // TRANSLATORS: %1 is the name of a program ("Firefox").
+  if (running) reason = Text("%1 is running", {program.Name});
   return running;
 }
 

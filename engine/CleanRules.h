@@ -107,7 +107,7 @@ class TRuleJudge {
 // Whether `rules` says the location must be left alone now, by the programs that `system` sees run
 // and the locks that `walk` finds, or because the rules judge by the invoking user (their files,
 // their programs) and `system` cannot tell who that is; sets `reason` to the sentence that says why.
-bool MustLeaveAlone(const TCleanRules& rules, std::string& reason, platform::FolderWalk& walk,
+bool MustLeaveAlone(const TCleanRules& rules, TText& reason, platform::FolderWalk& walk,
                     platform::SystemFacts& system);
 
 }  // namespace brisko

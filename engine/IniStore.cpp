@@ -9,27 +9,22 @@
 namespace brisko {
 namespace {
 
-constexpr std::string_view kUnableToOpen = "Unable to open file";
-constexpr std::string_view kUnableToCreate = "Unable to create file";
-constexpr std::string_view kCouldNotCreateDirectory = "Could not create directory";
-constexpr std::string_view kLineBreaksRefused = "Line breaks cannot be stored in file";
+// TRANSLATORS: in the messages below, %1 is a path.
+constexpr const char* kUnableToOpen = Msg("Unable to open file \"%1\"");
+constexpr const char* kUnableToCreate = Msg("Unable to create file \"%1\"");
+constexpr const char* kCouldNotCreateDirectory = Msg("Could not create directory \"%1\"");
+constexpr const char* kLineBreaksRefused = Msg("Line breaks cannot be stored in file \"%1\"");
 
 // A settings file is a few kilobytes; anything this large is refused rather than read into memory.
 constexpr std::size_t kFileLimit = 64u << 20;
 
-[[noreturn]] void Fail(std::string_view message, const std::string& path) {
-  std::string text(message);
-  text += " \"";
-  text += path;
-  text += '"';
-  throw EIniStoreError(text);
-}
+[[noreturn]] void Fail(const char* message, const std::string& path) { throw EIniStoreError(Text(message, {path})); }
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
 // An empty file name stands for a settings file that has no place: nothing is read from it, and
 // nothing is written anywhere in its stead (a relative ".ini" would land in the working folder).
-[[noreturn]] void FailWithoutPlace() { throw EIniStoreError(kUnknownProgramFileMessage); }
+[[noreturn]] void FailWithoutPlace() { throw EIniStoreError(Text(kUnknownProgramFileMessage)); }
 
 // The whole file. A missing file or a folder reads as no bytes unless the file must exist.
 std::string ReadSettings(platform::PathFiles& files, const std::string& fileName, bool mustExist) {

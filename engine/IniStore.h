@@ -30,13 +30,15 @@
 #include <vector>
 
 #include "IniFormat.h"
+#include "Translation.h"
 #include "platform/PathFiles.h"
 
 namespace brisko {
 
-class EIniStoreError : public std::runtime_error {
+// what() is the English text; Text() the text to show in the chosen language.
+class EIniStoreError : public ETextError {
  public:
-  using std::runtime_error::runtime_error;
+  using ETextError::ETextError;
 };
 
 class TIniStore {

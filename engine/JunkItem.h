@@ -168,9 +168,12 @@ class TJunkItem {
   // that measures the location again.
   TNotDeleted TakeNotDeleted();
   // Why the last Analyze or Clean left the location's folder alone, as a sentence for the user
-  // ("/tmp/x can be changed by another user", "Firefox is running"); empty when it did not. An
-  // empty Path, or a folder that does not exist, is no reason: there is simply nothing to clean.
-  const std::string& SkipReason() const { return skipReason_; }
+  // ("/tmp/x can be changed by another user", "Firefox is running"), in English; empty when it did
+  // not. An empty Path, or a folder that does not exist, is no reason: there is simply nothing to
+  // clean.
+  std::string SkipReason() const { return skipReason_.English(); }
+  // The same sentence, to be shown in either language.
+  const TText& SkipReasonText() const { return skipReason_; }
 
   // Analyze and Clean work through the installed FolderWalk and SystemFacts (JunkItemRun).
   //
@@ -204,7 +207,7 @@ class TJunkItem {
   std::string path_;
   TJunkFindings found_;
   TNotDeleted notDeleted_;
-  std::string skipReason_;
+  TText skipReason_;
   // Set by a running Analyze or Clean for its length.
   bool busy_ = false;
   bool stopRequested_ = false;

@@ -112,10 +112,10 @@ JunkItemRun::TLeaf JunkItemRun::DeleteLeaf(FolderHandle folder, const char* name
 }
 
 FolderHandle OpenLocationFolder(const std::string& path, const std::string& settingsFile, platform::FolderWalk& walk,
-                                platform::SystemFacts& system, std::string& reason) {
+                                platform::SystemFacts& system, TText& reason) {
   if (path.empty()) return platform::kNoFolder;
   if (!platform::IsAbsolutePath(path)) {
-    reason = "\"" + path + "\" is not an absolute path";
+    reason = Text("\"%1\" is not an absolute path", {path});
     return platform::kNoFolder;
   }
   // Every run, elevated or not: a path that another user can change lets that user choose what
@@ -124,10 +124,11 @@ FolderHandle OpenLocationFolder(const std::string& path, const std::string& sett
   FolderGuard folder(platform::kNoFolder, walk);
   std::string changeable;
   folder.Reset(walk.OpenTrustedFolder(path, changeable));
-  if (!folder.IsOpen() && !changeable.empty()) reason = changeable + " can be changed by another user";
+  // TRANSLATORS: %1 is the path of a file or folder.
+  if (!folder.IsOpen() && !changeable.empty()) reason = Text("%1 can be changed by another user", {changeable});
   if (folder.IsOpen() && !settingsFile.empty()) {
     // Judged on the very folder that the run will work from.
-    std::string protectedBecause = ProtectedFolderReason(folder.Get(), path, settingsFile, walk, system);
+    TText protectedBecause = ProtectedFolderReason(folder.Get(), path, settingsFile, walk, system);
     if (!protectedBecause.empty()) {
       reason = std::move(protectedBecause);
       return platform::kNoFolder;
@@ -140,7 +141,7 @@ void JunkItemRun::Analyze() {
   TJunkFindings& found = item_.found_;
   found.Clear();
   item_.notDeleted_.Clear();
-  item_.skipReason_.clear();
+  item_.skipReason_ = {};
   try {
     if (!MustLeaveAlone(rules_, item_.skipReason_, walk_, system_)) {
       FolderGuard root(OpenLocation(item_.path_), walk_);
@@ -170,7 +171,7 @@ void JunkItemRun::Clean() {
   try {
     FolderHandle root = platform::kNoFolder;
     if (found.analysedRoot.IsOpen()) {
-      item_.skipReason_.clear();
+      item_.skipReason_ = {};
       if (!MustLeaveAlone(rules_, item_.skipReason_, walk_, system_)) {
         // The path must still lead to the folder that Analyze searched, by the same rules. It may
         // have been replaced since (a link swapped in, the folder renamed away): then the lists
@@ -179,9 +180,9 @@ void JunkItemRun::Clean() {
         FolderGuard now(OpenLocation(found.analysedPath), walk_);
         bool same = now.IsOpen() && walk_.Identity(now.Get()) == found.analysedIdentity;
         if (!same && item_.skipReason_.empty() && now.IsOpen())
-          item_.skipReason_ = found.analysedPath + " is no longer the folder that was analysed";
+          item_.skipReason_ = Text("%1 is no longer the folder that was analysed", {found.analysedPath});
         if (same && walk_.IsRootFolder(found.analysedRoot.Get()))
-          item_.skipReason_ = found.analysedPath + " is the root folder of the system";
+          item_.skipReason_ = Text("%1 is the root folder of the system", {found.analysedPath});
         else if (same)
           root = found.analysedRoot.Get();
       }

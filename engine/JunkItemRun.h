@@ -28,7 +28,7 @@ struct TRunStopped {};
 // kNoFolder with `reason` unchanged.
 platform::FolderHandle OpenLocationFolder(const std::string& path, const std::string& settingsFile,
                                           platform::FolderWalk& walk, platform::SystemFacts& system,
-                                          std::string& reason);
+                                          TText& reason);
 
 class JunkItemRun {
  public:

@@ -14,9 +14,9 @@ int LoadJunkLocations(TBriskoObject& scanner, const std::string& settingsFile) {
   return custom;
 }
 
-std::string ForeseenSkipReason(const TJunkItem& item, platform::FolderWalk& walk, platform::SystemFacts& system) {
+TText ForeseenSkipReason(const TJunkItem& item, platform::FolderWalk& walk, platform::SystemFacts& system) {
   // The same checks, in the same order, as a run of Analyze makes before its search.
-  std::string reason;
+  TText reason;
   if (MustLeaveAlone(item.Rules, reason, walk, system)) return reason;
   platform::FolderGuard folder(OpenLocationFolder(item.Path(), item.SettingsFile, walk, system, reason), walk);
   return reason;

@@ -21,7 +21,7 @@ int LoadJunkLocations(TBriskoObject& scanner, const std::string& settingsFile);
 // location of the settings file leads to a protected folder (ProtectedFolders.h). Empty when
 // Analyze would search the folder, and when there is nothing to search (an empty Path, or no
 // folder there). Opens the folder to check it, and closes it again.
-std::string ForeseenSkipReason(const TJunkItem& item, platform::FolderWalk& walk = platform::Walk(),
+TText ForeseenSkipReason(const TJunkItem& item, platform::FolderWalk& walk = platform::Walk(),
                                platform::SystemFacts& system = platform::System());
 
 }  // namespace brisko

@@ -25,38 +25,48 @@ enum class TKind { kSystem, kOwnHome, kHome, kUserFolder, kProgram, kSettingsFil
 struct TProtected {
   std::string path;
   TKind kind;
-  std::string name;  // of a standard folder: "Documents"
+  const char* name;  // of a standard folder, in the catalogue: "Documents"; nullptr when unknown
 };
 
 // The sentences that say why. `above` when the location's folder holds the protected one.
-std::string Sentence(const std::string& path, const TProtected& what, bool above) {
+// TRANSLATORS: in the sentences below, %1 is the path of a folder.
+TText Sentence(const std::string& path, const TProtected& what, bool above) {
   switch (what.kind) {
-    case TKind::kSystem: return path + (above ? " holds folders of the system" : " is a folder of the system");
-    case TKind::kOwnHome: return path + (above ? " holds your home folder" : " is your home folder");
-    case TKind::kHome: return path + (above ? " holds the home folders of users" : " is the home folder of a user");
+    case TKind::kSystem:
+      return above ? Text("%1 holds folders of the system", {path}) : Text("%1 is a folder of the system", {path});
+    case TKind::kOwnHome:
+      return above ? Text("%1 holds your home folder", {path}) : Text("%1 is your home folder", {path});
+    case TKind::kHome:
+      return above ? Text("%1 holds the home folders of users", {path})
+                   : Text("%1 is the home folder of a user", {path});
     case TKind::kUserFolder:
-      return path + (above ? " holds your " : " is your ") + what.name + " folder";
-    case TKind::kProgram: return path + " holds Brisko itself";
-    case TKind::kSettingsFile: return path + " holds the settings file of Brisko";
+      if (what.name == nullptr)
+        return above ? Text("%1 holds your standard folder", {path}) : Text("%1 is your standard folder", {path});
+      // TRANSLATORS: %2 is the name of a standard folder of the user ("Documents").
+      return above ? Text("%1 holds your %2 folder", {path, Text(what.name)})
+                   : Text("%1 is your %2 folder", {path, Text(what.name)});
+    case TKind::kProgram: return Text("%1 holds Brisko itself", {path});
+    case TKind::kSettingsFile: return Text("%1 holds the settings file of Brisko", {path});
   }
   return {};
 }
 
-std::string RootSentence(const std::string& path) { return path + " is the root of a file system"; }
+TText RootSentence(const std::string& path) { return Text("%1 is the root of a file system", {path}); }
 
-std::string RefusalSentence(const std::string& reason) {
-  return reason + ": a custom location is cleaned whole, so this folder cannot be one.";
+TText RefusalSentence(const TText& reason) {
+  // TRANSLATORS: %1 is why the folder is protected ("/home/ann is your home folder").
+  return Text("%1: a custom location is cleaned whole, so this folder cannot be one.", {reason});
 }
 
 class TProtectedList {
  public:
   TProtectedList(platform::SystemFacts& system, platform::PathFiles& files) : system_(system), files_(files) {}
 
-  void Add(const std::string& path, TKind kind, std::string name = {}) {
-    if (platform::IsAbsolutePath(path)) list_.push_back({path, kind, std::move(name)});
+  void Add(const std::string& path, TKind kind, const char* name = nullptr) {
+    if (platform::IsAbsolutePath(path)) list_.push_back({path, kind, name});
   }
-  void AddKnown(KnownFolder which, TKind kind, std::string name = {}) {
-    Add(system_.GetKnownFolder(which), kind, std::move(name));
+  void AddKnown(KnownFolder which, TKind kind, const char* name = nullptr) {
+    Add(system_.GetKnownFolder(which), kind, name);
   }
   void AddEnv(const char* variable, TKind kind) { Add(system_.GetEnv(variable), kind); }
 
@@ -87,10 +97,14 @@ constexpr struct {
   const char* name;
   const char* folder;
 } kUserFolders[] = {
-    {"XDG_DESKTOP_DIR", "Desktop", "Desktop"},     {"XDG_DOCUMENTS_DIR", "Documents", "Documents"},
-    {"XDG_DOWNLOAD_DIR", "Downloads", "Downloads"}, {"XDG_MUSIC_DIR", "Music", "Music"},
-    {"XDG_PICTURES_DIR", "Pictures", "Pictures"},   {"XDG_VIDEOS_DIR", "Videos", "Videos"},
-    {"XDG_PUBLICSHARE_DIR", "Public", "Public"},    {"XDG_TEMPLATES_DIR", "Templates", "Templates"},
+    {"XDG_DESKTOP_DIR", Msg("Desktop"), "Desktop"},
+    {"XDG_DOCUMENTS_DIR", Msg("Documents"), "Documents"},
+    {"XDG_DOWNLOAD_DIR", Msg("Downloads"), "Downloads"},
+    {"XDG_MUSIC_DIR", Msg("Music"), "Music"},
+    {"XDG_PICTURES_DIR", Msg("Pictures"), "Pictures"},
+    {"XDG_VIDEOS_DIR", Msg("Videos"), "Videos"},
+    {"XDG_PUBLICSHARE_DIR", Msg("Public"), "Public"},
+    {"XDG_TEMPLATES_DIR", Msg("Templates"), "Templates"},
 };
 
 // The value of a line of user-dirs.dirs (`XDG_DOCUMENTS_DIR="$HOME/Documents"`) as a path: "$HOME"
@@ -127,7 +141,7 @@ void TProtectedList::AddUserFolders(const std::string& home, const std::string& 
     const std::string_view key = line.substr(0, equals);
     const std::string path = UserDirsValue(line.substr(equals + 1), home);
     if (path == home) continue;  // a folder that the desktop does not use is set to the home folder
-    std::string name = "standard";
+    const char* name = nullptr;
     for (const auto& folder : kUserFolders)
       if (key == folder.key) name = folder.name;
     if (key.substr(0, 4) == "XDG_") Add(path, TKind::kUserFolder, name);
@@ -153,10 +167,10 @@ TProtectedList ProtectedFolders(const std::string& settingsFile, [[maybe_unused]
   static constexpr struct {
     KnownFolder which;
     const char* name;
-  } kStandard[] = {{KnownFolder::kDesktop, "Desktop"},     {KnownFolder::kDocuments, "Documents"},
-                   {KnownFolder::kDownloads, "Downloads"}, {KnownFolder::kMusic, "Music"},
-                   {KnownFolder::kPictures, "Pictures"},   {KnownFolder::kVideos, "Videos"},
-                   {KnownFolder::kPublic, "Public"}};
+  } kStandard[] = {{KnownFolder::kDesktop, Msg("Desktop")},     {KnownFolder::kDocuments, Msg("Documents")},
+                   {KnownFolder::kDownloads, Msg("Downloads")}, {KnownFolder::kMusic, Msg("Music")},
+                   {KnownFolder::kPictures, Msg("Pictures")},   {KnownFolder::kVideos, Msg("Videos")},
+                   {KnownFolder::kPublic, Msg("Public")}};
   for (const auto& folder : kStandard) list.AddKnown(folder.which, TKind::kUserFolder, folder.name);
   list.AddFoldersIn(system.GetKnownFolder(KnownFolder::kUserProfiles));
 #else
@@ -237,7 +251,7 @@ bool IsFileSystemRoot(platform::FolderWalk& walk, FolderHandle folder, const Fil
 
 }  // namespace
 
-std::string ProtectedFolderReason(FolderHandle folder, const std::string& path, const std::string& settingsFile,
+TText ProtectedFolderReason(FolderHandle folder, const std::string& path, const std::string& settingsFile,
                                   platform::FolderWalk& walk, platform::SystemFacts& system,
                                   platform::PathFiles& files) {
   const std::optional<FileIdentity> location = walk.Identity(folder);
@@ -245,7 +259,7 @@ std::string ProtectedFolderReason(FolderHandle folder, const std::string& path, 
   if (IsFileSystemRoot(walk, folder, *location)) return RootSentence(path);
   const TProtectedList list = ProtectedFolders(settingsFile, walk, system, files);
   // A folder that is a protected one says so, before one that holds another.
-  std::string holds;
+  TText holds;
   for (const TProtected& guarded : list.Folders()) {
     FolderGuard open(walk.OpenFolder(guarded.path), walk);
     if (!open.IsOpen()) continue;
@@ -265,19 +279,19 @@ std::string ProtectedFolderReason(FolderHandle folder, const std::string& path, 
       if (!entries.Has(i, platform::kEntryFolder)) continue;
       std::optional<platform::EntryFacts> facts = walk.Facts(open.Get(), entries.CName(i));
       if (facts && facts->kind == platform::EntryKind::kFolder && facts->identity == *location)
-        return Sentence(path, {std::string(), TKind::kHome, std::string()}, false);
+        return Sentence(path, {std::string(), TKind::kHome, nullptr}, false);
     }
   }
   return holds;
 }
 
-std::string RefusedLocationMessage(const std::string& path, const std::string& settingsFile,
+TText RefusedLocationMessage(const std::string& path, const std::string& settingsFile,
                                    platform::FolderWalk& walk, platform::SystemFacts& system,
                                    platform::PathFiles& files) {
   if (!platform::IsAbsolutePath(path)) return {};
   FolderGuard folder(walk.OpenFolder(path), walk);
   if (!folder.IsOpen()) return {};
-  const std::string reason = ProtectedFolderReason(folder.Get(), path, settingsFile, walk, system, files);
+  const TText reason = ProtectedFolderReason(folder.Get(), path, settingsFile, walk, system, files);
   return reason.empty() ? reason : RefusalSentence(reason);
 }
 

@@ -33,6 +33,7 @@
 
 #include <string>
 
+#include "Translation.h"
 #include "platform/FolderWalk.h"
 #include "platform/PathFiles.h"
 #include "platform/SystemFacts.h"
@@ -42,7 +43,7 @@ namespace brisko {
 // Why a location of the settings file at `settingsFile` (empty: there is none) may not be cleaned
 // from the open folder `folder`, whose path is `path`: a sentence that names the path and says
 // why ("/home/ann is your home folder"). Empty when it may be.
-std::string ProtectedFolderReason(platform::FolderHandle folder, const std::string& path,
+TText ProtectedFolderReason(platform::FolderHandle folder, const std::string& path,
                                   const std::string& settingsFile, platform::FolderWalk& walk = platform::Walk(),
                                   platform::SystemFacts& system = platform::System(),
                                   platform::PathFiles& files = platform::Paths());
@@ -50,7 +51,7 @@ std::string ProtectedFolderReason(platform::FolderHandle folder, const std::stri
 // What Add says when the folder at `path`, opened as an ordinary run opens it, may not become a
 // location of the settings file at `settingsFile`: the reason and what follows from it. Empty when
 // it may, and when there is no folder at `path` to open (every run checks again).
-std::string RefusedLocationMessage(const std::string& path, const std::string& settingsFile,
+TText RefusedLocationMessage(const std::string& path, const std::string& settingsFile,
                                    platform::FolderWalk& walk = platform::Walk(),
                                    platform::SystemFacts& system = platform::System(),
                                    platform::PathFiles& files = platform::Paths());

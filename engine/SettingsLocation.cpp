@@ -14,12 +14,12 @@ constexpr std::string_view kSystemSettingsFolder = "/etc";
 // by hand with the same rules, /usr/local.
 constexpr std::string_view kInstalledPrograms = "/usr/";
 
-constexpr const char* kNoConfigFolderMessage =
+constexpr const char* kNoConfigFolderMessage = Msg(
     "Settings cannot be saved: Brisko keeps your settings in your configuration folder, and neither "
-    "XDG_CONFIG_HOME nor HOME names one by its full path.";
+    "XDG_CONFIG_HOME nor HOME names one by its full path.");
 
 std::string iniFileName;
-std::string iniFileReadOnlyReason;
+TText iniFileReadOnlyReason;
 
 // Only absolute paths count: a relative one would name another folder in every working folder.
 bool IsAbsolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
@@ -40,19 +40,24 @@ std::string ConfigFolder(const TSettingsPlaceFacts& facts) {
 
 // Why a settings file beside an installed program is never written; `elsewhere` is the file that
 // the program would use without it (empty: none).
-std::string BesideIsReadOnly(const std::string& beside, const std::string& elsewhere) {
-  std::string reason = "Settings cannot be saved: they are read from \"" + beside +
-                       "\", which was put beside the installed program by hand, and Brisko never writes there. ";
-  if (elsewhere.empty()) return reason + "An administrator can edit or remove that file.";
-  return reason + "An administrator can edit that file, or remove it; Brisko then keeps your settings in \"" +
-         elsewhere + "\".";
+TText BesideIsReadOnly(const std::string& beside, const std::string& elsewhere) {
+  // TRANSLATORS: %1 is the path of the settings file.
+  if (elsewhere.empty())
+    return Text("Settings cannot be saved: they are read from \"%1\", which was put beside the installed program "
+                "by hand, and Brisko never writes there. An administrator can edit or remove that file.",
+                {beside});
+  // TRANSLATORS: %1 is the path of the settings file, %2 the path of the file used without it.
+  return Text("Settings cannot be saved: they are read from \"%1\", which was put beside the installed program "
+              "by hand, and Brisko never writes there. An administrator can edit that file, or remove it; Brisko "
+              "then keeps your settings in \"%2\".",
+              {beside, elsewhere});
 }
 
 }  // namespace
 
 const std::string& IniFileName() { return iniFileName; }
 
-const std::string& IniFileReadOnlyReason() { return iniFileReadOnlyReason; }
+const TText& IniFileReadOnlyReason() { return iniFileReadOnlyReason; }
 
 void InitializeIniFileName() { InitializeIniFileName(SettingsPlaceOfRunningProgram()); }
 
@@ -67,7 +72,7 @@ void InitializeIniFileName(const TSettingsPlace& place) {
 
 void FinalizeIniFileName() {
   iniFileName.clear();
-  iniFileReadOnlyReason.clear();
+  iniFileReadOnlyReason = {};
 }
 
 std::string IniFileNameFor(const std::string& executablePath) {
@@ -95,7 +100,7 @@ TSettingsPlace SettingsPlaceFor(const std::string& executablePath, const TSettin
   if (IsInstalledProgram(executablePath)) {
     if (facts.settingsFileBeside) return {beside, BesideIsReadOnly(beside, elsewhere)};
     if (!elsewhere.empty()) return {elsewhere, {}};
-    return {{}, programName.empty() ? kUnknownProgramFileMessage : kNoConfigFolderMessage};
+    return {{}, Text(programName.empty() ? kUnknownProgramFileMessage : kNoConfigFolderMessage)};
   }
   if (facts.executableFolderWritable || facts.settingsFileBeside || elsewhere.empty()) return {beside, {}};
   return {elsewhere, {}};
@@ -120,10 +125,10 @@ TSettingsPlace SettingsPlaceOfExecutable(const std::string& executable, platform
 #ifdef _WIN32
   (void)files;
   (void)system;
-  if (executable.empty()) return {{}, kUnknownProgramFileMessage};
+  if (executable.empty()) return {{}, Text(kUnknownProgramFileMessage)};
   return {IniFileNameFor(executable), {}};
 #else
-  if (!IsAbsolute(executable)) return {{}, kUnknownProgramFileMessage};
+  if (!IsAbsolute(executable)) return {{}, Text(kUnknownProgramFileMessage)};
   return SettingsPlaceFor(executable, SettingsPlaceFactsFor(executable, files, system));
 #endif
 }

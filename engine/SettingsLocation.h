@@ -30,6 +30,7 @@
 
 #include <string>
 
+#include "Translation.h"
 #include "platform/PathFiles.h"
 #include "platform/SystemFacts.h"
 
@@ -38,8 +39,8 @@ namespace brisko {
 // Why a program whose own path is unknown has no settings file; the store refuses every write to a
 // file without a name with these words.
 inline constexpr const char* kUnknownProgramFileMessage =
-    "Settings cannot be saved: Brisko could not find its own program file, which tells where the settings file "
-    "belongs.";
+    Msg("Settings cannot be saved: Brisko could not find its own program file, which tells where the settings "
+        "file belongs.");
 
 // Where a program's settings file is and whether the program may change it.
 struct TSettingsPlace {
@@ -48,7 +49,7 @@ struct TSettingsPlace {
   std::string file;
   // Empty when the program may change the file; otherwise the message that every change is refused
   // with, for the user to read.
-  std::string readOnlyReason;
+  TText readOnlyReason;
 
   bool operator==(const TSettingsPlace&) const = default;
 };
@@ -57,7 +58,7 @@ struct TSettingsPlace {
 const std::string& IniFileName();
 // Empty when the program may change IniFileName; otherwise why not, in the words that refuse every
 // change (the store refuses to write the file then, and the settings window's Add and Remove).
-const std::string& IniFileReadOnlyReason();
+const TText& IniFileReadOnlyReason();
 // Fixes IniFileName and IniFileReadOnlyReason for the running program
 // (SettingsPlaceOfRunningProgram).
 void InitializeIniFileName();

@@ -171,7 +171,7 @@ void TMainFormLogic::AnalyzeAll() {
     for (int i = 0; i < items.Count(); ++i) {
       view_.AddLine(SizeLine(items[i]));
       view_.SetLineChecked(view_.LineCount() - 1, true);
-      reasons.push_back(items[i].SkipReason());
+      reasons.push_back(items[i].SkipReasonText().Local());
     }
     ShowSkipped(reasons, false);
     view_.SetCleanEnabled(true);
@@ -215,15 +215,15 @@ void TMainFormLogic::CleanTicked() {
         }
         // Kept here: the measurement that follows begins a new account.
         left = std::make_unique<TNotDeleted>(item.TakeNotDeleted());
-        reasons.push_back(item.SkipReason() != analysed ? item.SkipReason() : std::string());
+        reasons.push_back(item.SkipReason() != analysed ? item.SkipReasonText().Local() : std::string());
         if (!closeRequested_) item.Analyze();
-        if (reasons.back().empty()) reasons.back() = item.SkipReason();
+        if (reasons.back().empty()) reasons.back() = item.SkipReasonText().Local();
       } catch (...) {
         // A location that fails is left as it is; the others are still cleaned.
-        if (reasons.size() <= static_cast<std::size_t>(i)) reasons.push_back(item.SkipReason());
+        if (reasons.size() <= static_cast<std::size_t>(i)) reasons.push_back(item.SkipReasonText().Local());
       }
     } else {
-      reasons.push_back(item.SkipReason());
+      reasons.push_back(item.SkipReasonText().Local());
     }
     view_.SetLineText(i, SizeLine(item));
   }

@@ -56,7 +56,7 @@ void TSettingsFormLogic::btnAddClick() {
   if (folder.ok) {
     // Clean empties a custom location's folder: one that holds the system, a home folder, the
     // program or its settings is refused before anything is written.
-    const std::string refused = RefusedLocationMessage(folder.path, IniFileName());
+    const std::string refused = RefusedLocationMessage(folder.path, IniFileName()).Local();
     if (!refused.empty()) {
       ReportError(view_.Owner(), refused);
       LoadPaths();

@@ -76,7 +76,7 @@ class InstalledFileSystem final : public FileSystem {
 
   bool IsElevated() override { return System().IsElevated(); }
   bool IsProgramRunning(const std::vector<std::string>& names) override { return System().IsProgramRunning(names); }
-  std::string InvokingUserError() override { return System().InvokingUserError(); }
+  TText InvokingUserError() override { return System().InvokingUserError(); }
   std::string GetKnownFolder(KnownFolder which) override { return System().GetKnownFolder(which); }
   std::int64_t CurrentTime() override { return System().CurrentTime(); }
   std::string GetEnv(std::string_view name) override { return System().GetEnv(name); }

@@ -95,7 +95,7 @@ class ForwardingSystemFacts : public SystemFacts {
 
   bool IsElevated() override { return innerFacts_.IsElevated(); }
   bool IsProgramRunning(const std::vector<std::string>& names) override { return innerFacts_.IsProgramRunning(names); }
-  std::string InvokingUserError() override { return innerFacts_.InvokingUserError(); }
+  TText InvokingUserError() override { return innerFacts_.InvokingUserError(); }
   std::string GetKnownFolder(KnownFolder which) override { return innerFacts_.GetKnownFolder(which); }
   std::int64_t CurrentTime() override { return innerFacts_.CurrentTime(); }
   std::string GetEnv(std::string_view name) override { return innerFacts_.GetEnv(name); }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Translation.h"
 #include "platform/FolderWalk.h"
 
 namespace brisko::platform {
@@ -66,7 +67,7 @@ class SystemFacts {
   // Why it cannot be told on whose behalf the program runs, as a sentence for the user ("SUDO_UID is
   // set to \"abc\", which is not a user ID"); empty when it can. The locations that judge by that
   // user (their files, their running programs) are then left alone.
-  virtual std::string InvokingUserError() = 0;
+  virtual TText InvokingUserError() = 0;
   // The full path of a folder that the platform names; empty where it has no such folder or cannot
   // say where it is.
   virtual std::string GetKnownFolder(KnownFolder which) = 0;

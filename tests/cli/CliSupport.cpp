@@ -43,7 +43,13 @@ void TCliMachine::SetLocations(const std::vector<std::pair<std::string, std::str
 }
 
 std::vector<TEnvChange> TCliMachine::Environment(std::vector<TEnvChange> env) const {
-  env.insert(env.begin(), {{"BRISKO_CLI_FIXTURE", dir_ / "machine"}, {"BRISKO_CLI_SETTINGS", settings_}});
+  // English whatever the machine's language, unless the case asks for another.
+  env.insert(env.begin(), {{"BRISKO_CLI_FIXTURE", dir_ / "machine"},
+                           {"BRISKO_CLI_SETTINGS", settings_},
+                           {"LANGUAGE", std::nullopt},
+                           {"LC_ALL", std::nullopt},
+                           {"LC_MESSAGES", std::nullopt},
+                           {"LANG", "C.UTF-8"}});
   return env;
 }
 

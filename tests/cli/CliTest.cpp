@@ -568,6 +568,61 @@ TEST(Cli, ASettingsFileThatCannotBeReadExitsThree) {
 }
 
 #ifndef _WIN32
+// In the user's language: the table, the reasons, the errors and the help; the JSON document is
+// the same in every language, its reasons included.
+TEST(Cli, SpeaksTheUsersLanguageExceptInItsJson) {
+  TCliMachine machine;
+  machine.SetLocations({{"Relative", "logs"}, {"Logs", machine / "logs"}});
+  WriteFile(machine / "logs/stuck", 200);
+  WriteFile(machine.Builtin(0, "cache2/entries/ABC"), 100);
+  const std::vector<TEnvChange> german = {{"LANG", "de_DE.UTF-8"}, {"BRISKO_CLI_RUNNING", "firefox"},
+                                          {"BRISKO_CLI_REFUSE", "stuck"}};
+  const std::vector<TEnvChange> english = {{"BRISKO_CLI_RUNNING", "firefox"}, {"BRISKO_CLI_REFUSE", "stuck"}};
+
+  const TFinished list = machine.Run({"list"}, german);
+  EXPECT_EQ(list.out.substr(0, list.out.find('\n')).find("SPEICHERORT"), 0u) << list.out;
+  for (const std::string& note : {std::string("übersprungen: „logs“ ist kein absoluter Pfad"),
+                                  std::string("übersprungen: Firefox läuft")})
+    EXPECT_NE(list.out.find(note), std::string::npos) << note << " in\n" << list.out;
+  EXPECT_EQ(machine.Run({"list", "--json"}, german).out, machine.Run({"list", "--json"}, english).out);
+
+  static const struct {
+    std::vector<std::string> args;
+    const char* err;  // the start of standard error
+  } errors[] = {
+      {{"--bogus"}, "brisko-cli: unbekannte Option „--bogus“; siehe brisko-cli --help\n"},
+      {{"clean"}, "brisko-cli: clean braucht die Namen der zu bereinigenden Speicherorte, oder --all für jeden "
+                  "Speicherort; siehe brisko-cli --help\n"},
+      {{"analyze", "nowhere", "nothing"}, "brisko-cli: keine Speicherorte heißen \"nowhere\", \"nothing\"; die "
+                                          "Speicherorte sind \"Relative\", \"Logs\", "},
+  };
+  for (const auto& row : errors) {
+    const TFinished run = machine.Run(row.args, german);
+    EXPECT_EQ(run.exitCode, 2) << row.args[0];
+    EXPECT_EQ(run.err.substr(0, std::string(row.err).size()), row.err);
+  }
+  const TFinished help = machine.Run({"--help"}, german);
+  EXPECT_EQ(help.out.substr(0, 49), "Aufruf: brisko-cli COMMAND [OPTION...] [NAME...]\n");
+  EXPECT_NE(help.out.find("Einstellungsdatei: " + machine.SettingsFile() + "\n"), std::string::npos) << help.out;
+
+  const TFinished clean = machine.Run({"clean", "logs", "relative", "--json"}, german);
+  EXPECT_EQ(clean.exitCode, 1);
+  const Json document = Document(clean);
+  EXPECT_EQ(document["locations"][0]["skip_reason"], "\"logs\" is not an absolute path");
+  EXPECT_EQ(Strings(document["locations"][1]["not_deleted"], "reason"), std::vector<std::string>{"no permission"});
+  const TFinished table = machine.Run({"clean", "logs", "relative"}, german);
+  EXPECT_EQ(table.out,
+            "SPEICHERORT  GEFUNDEN  GELÖSCHT  FREIGEGEBEN  ÜBRIG  HINWEIS\n"
+            "Relative            0         0          0 B      -  übersprungen: „logs“ ist kein absoluter Pfad\n"
+            "Logs                1         0          0 B  200 B  1 nicht gelöscht\n"
+            "Summe               1         0          0 B  200 B\n"
+            "\n"
+            "Nicht gelöscht:\n"
+            "  " + (machine / "logs/stuck") + " (keine Berechtigung)\n");
+}
+#endif
+
+#ifndef _WIN32
 TEST(Cli, NamesArePrintedSoThatNoTerminalObeysThem) {
   TCliMachine machine;
   machine.SetLocations({{"Logs", machine / "logs"}});

@@ -235,7 +235,7 @@ TEST(CleanRules, AUserIdThatIsNoUserIdLeavesTheUsersLocationsAlone) {
     // The clock and the programs only: owners are the system's own.
     ScopedFileSystem use(static_cast<platform::ForwardingSystemFacts&>(system));
     const std::string why = std::string(row.variable) + " is set to \"" + row.value + "\", which is not a user ID";
-    EXPECT_EQ(Fs().InvokingUserError(), why);
+    EXPECT_EQ(Fs().InvokingUserError().English(), why);
     Recorded temp(dir.Path());
     temp.item.Rules.OwnerOnly = true;
     temp.item.Rules.MinimumAgeSeconds = kDay;
@@ -248,14 +248,14 @@ TEST(CleanRules, AUserIdThatIsNoUserIdLeavesTheUsersLocationsAlone) {
     cache.item.Rules.LeaveAloneWhileRunning = TCleanRules::TProgram{"Browser", {"browser"}, {}};
     cache.item.Analyze();
     EXPECT_EQ(cache.item.SkipReason(), why) << row.value;
-    EXPECT_EQ(ForeseenSkipReason(cache.item), why) << row.value;
+    EXPECT_EQ(ForeseenSkipReason(cache.item).English(), why) << row.value;
     Recorded plain(dir.Path());
     plain.item.Analyze();
     EXPECT_EQ(plain.item.SkipReason(), "") << "a location that does not judge by the user is cleaned as ever";
   }
   // "sudo_uid" is another variable than "SUDO_UID": root runs for itself, and its old file goes.
   ScopedEnv env({{"SUDO_UID", std::nullopt}, {"PKEXEC_UID", std::nullopt}, {"sudo_uid", "4242"}});
-  EXPECT_EQ(Fs().InvokingUserError(), "");
+  EXPECT_EQ(Fs().InvokingUserError().English(), "");
   EXPECT_EQ(Fs().GetEnv("SUDO_UID"), "");
   EXPECT_EQ(Fs().GetEnv("sudo_uid"), "4242");
   TempDir dir;

@@ -527,11 +527,11 @@ TEST(ElevatedRunMounts, ABindMountOfTheHomeFolderAndAMountPointAreNoCustomLocati
     CHECK_IN_CHILD(mount("tmpfs", (dir / "mounted").c_str(), "tmpfs", 0, "size=1m") == 0,
                    std::string("tmpfs: ") + strerror(errno));
     MakeFolder(dir / "mounted/junk");
-    const std::string bound = RefusedLocationMessage(dir / "bound", settings, platform::Walk(), facts);
+    const std::string bound = RefusedLocationMessage(dir / "bound", settings, platform::Walk(), facts).English();
     CHECK_IN_CHILD(bound.starts_with(dir / "bound" + " is your home folder:"), "bind mount: " + bound);
-    const std::string mounted = RefusedLocationMessage(dir / "mounted", settings, platform::Walk(), facts);
+    const std::string mounted = RefusedLocationMessage(dir / "mounted", settings, platform::Walk(), facts).English();
     CHECK_IN_CHILD(mounted.starts_with(dir / "mounted" + " is the root of a file system:"), "mount point: " + mounted);
-    const std::string below = RefusedLocationMessage(dir / "mounted/junk", settings, platform::Walk(), facts);
+    const std::string below = RefusedLocationMessage(dir / "mounted/junk", settings, platform::Walk(), facts).English();
     CHECK_IN_CHILD(below.empty(), "below the mount point: " + below);
     return "";
   });

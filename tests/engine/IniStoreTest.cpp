@@ -318,7 +318,7 @@ TEST(IniStore, AReadOnlySettingsFileIsReadButNeverWritten) {
     EXPECT_EQ(ErrorOf([&] { TIniStore(dir / "other.ini").WriteValue("A", "Path", "x"); }), kNoError);
     EXPECT_EQ(ReadText(dir / "other.ini"), "[A]\r\nPath=x\r\n");
     FinalizeIniFileName();
-    EXPECT_EQ(IniFileReadOnlyReason(), "");
+    EXPECT_EQ(IniFileReadOnlyReason().English(), "");
     EXPECT_EQ(ErrorOf([&] { TIniStore(path).WriteValue("Cache", "Path", "/var/cache"); }), kNoError);
   }
 }

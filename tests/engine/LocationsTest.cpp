@@ -103,7 +103,7 @@ TEST(Locations, TheForeseenSkipReasonIsTheOneAnalyzeGives) {
     TJunkItem item;
     item.SetPath(row.path);
     if (row.browser) item.Rules.LeaveAloneWhileRunning = TCleanRules::TProgram{"Firefox", {"firefox"}, {}};
-    const std::string foreseen = ForeseenSkipReason(item);
+    const std::string foreseen = ForeseenSkipReason(item).English();
     item.Analyze();
     EXPECT_EQ(foreseen, item.SkipReason()) << row.label;
     EXPECT_NE(foreseen.find(row.reason), std::string::npos) << row.label << ": " << foreseen;

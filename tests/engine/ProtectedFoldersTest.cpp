@@ -79,7 +79,7 @@ struct TUserFixture {
     facts.known[KnownFolder::kInvokingUserHome] = dir / "home/sudoer";
   }
 
-  std::string Reason(const std::string& path) { return RefusedLocationMessage(path, settingsFile, platform::Walk(), facts); }
+  std::string Reason(const std::string& path) { return RefusedLocationMessage(path, settingsFile, platform::Walk(), facts).English(); }
 
   TempDir dir;
   TFixtureFacts facts;
@@ -124,6 +124,56 @@ TEST(ProtectedFolders, EachKindIsRefusedAndWhatLiesBelowIsAllowed) {
     SCOPED_TRACE(path);
     EXPECT_EQ(fixture.Reason(path), row.why[0] == '\0' ? "" : path + row.why + kCleanedWhole);
   }
+}
+
+// Chooses German for one test, and English again when it ends.
+struct TGerman {
+  TGerman() { EXPECT_EQ(UseLanguage({"de_DE"}), "de"); }
+  ~TGerman() { UseLanguage({}); }
+};
+
+// The sentences reach the windows and the console in the user's language, the folder's name
+// included; the English form, which the console's JSON shows, stays as it was.
+TEST(ProtectedFolders, TheReasonsSpeakTheChosenLanguage) {
+  TUserFixture fixture;
+  const TempDir& dir = fixture.dir;
+  const std::string refusal = ": Ein eigener Speicherort wird als Ganzes bereinigt, daher kann dieser Ordner keiner sein.";
+  static const struct {
+    const char* relative;
+    const char* english;
+    const char* german;
+  } cases[] = {
+      {"home/ann", " is your home folder", " ist Ihr persönlicher Ordner"},
+      {"home/ann/Dokumente", " is your Documents folder", " ist Ihr Ordner „Dokumente“"},
+      {"musik", " is your Music folder", " ist Ihr Ordner „Musik“"},
+      {"apps", " holds Brisko itself", " enthält Brisko selbst"},
+      {"config/brisko", " holds the settings file of Brisko", " enthält die Einstellungsdatei von Brisko"},
+#ifdef _WIN32
+      {"Windows", " is a folder of the system", " ist ein Ordner des Systems"},
+      {"home/bob", " is the home folder of a user", " ist der persönliche Ordner eines Benutzers"},
+#else
+      {"home", " holds your home folder", " enthält Ihren persönlichen Ordner"},
+#endif
+  };
+  TGerman german;
+  for (const auto& row : cases) {
+    const std::string path = dir / row.relative;
+    SCOPED_TRACE(path);
+    const TText reason = RefusedLocationMessage(path, fixture.settingsFile, platform::Walk(), fixture.facts);
+    EXPECT_EQ(reason.Local(), path + row.german + refusal);
+    EXPECT_EQ(reason.English(), path + row.english + kCleanedWhole);
+  }
+  // What a run of the location says, before it and after it.
+  WriteText(fixture.settingsFile, "[Home]\r\nPath=" + (dir / "home/ann") + "\r\n");
+  platform::ScopedFileSystem use(fixture.facts);
+  TBriskoObject scanner;
+  scanner.LoadCustomPaths(fixture.settingsFile);
+  ASSERT_EQ(scanner.Items().Count(), 1);
+  TJunkItem& home = scanner.Items()[0];
+  EXPECT_EQ(ForeseenSkipReason(home).Local(), dir / "home/ann" + " ist Ihr persönlicher Ordner");
+  scanner.Analyze();
+  EXPECT_EQ(home.SkipReasonText().Local(), dir / "home/ann" + " ist Ihr persönlicher Ordner");
+  EXPECT_EQ(home.SkipReason(), dir / "home/ann" + " is your home folder");
 }
 
 TEST(ProtectedFolders, AFolderIsKnownWhateverPathLeadsToIt) {
@@ -181,8 +231,8 @@ TEST(ProtectedFolders, ALocationOfTheSettingsFileThatIsOneIsLeftAlone) {
   TJunkItem& home = scanner.Items()[0];
   TJunkItem& junk = scanner.Items()[1];
   const std::string why = dir / "home/ann/../ann" + " is your home folder";
-  EXPECT_EQ(ForeseenSkipReason(home), why);
-  EXPECT_EQ(ForeseenSkipReason(junk), "");
+  EXPECT_EQ(ForeseenSkipReason(home).English(), why);
+  EXPECT_EQ(ForeseenSkipReason(junk).English(), "");
   scanner.Analyze();
   EXPECT_EQ(home.SkipReason(), why);
   EXPECT_TRUE(home.Files().Empty());

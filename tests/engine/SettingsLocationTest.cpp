@@ -169,7 +169,7 @@ TEST(SettingsLocation, APortableCopyFollowsTheExecutableUnlessItsFolderCannotTak
     facts.xdgConfigHome = row.xdgConfigHome;
     facts.home = row.home;
     EXPECT_FALSE(IsInstalledProgram(row.executable)) << row.label;
-    EXPECT_EQ(SettingsPlaceFor(row.executable, facts), (TSettingsPlace{row.expected, ""})) << row.label;
+    EXPECT_EQ(SettingsPlaceFor(row.executable, facts), (TSettingsPlace{row.expected, {}})) << row.label;
   }
 }
 
@@ -219,7 +219,7 @@ TEST(SettingsLocation, AnInstalledProgramNeverWritesBesideItself) {
     EXPECT_TRUE(IsInstalledProgram(row.executable)) << row.label;
     const TSettingsPlace place = SettingsPlaceFor(row.executable, facts);
     EXPECT_EQ(place.file, row.expected) << row.label;
-    EXPECT_EQ(place.readOnlyReason.empty(), !row.readOnly) << row.label << ": " << place.readOnlyReason;
+    EXPECT_EQ(place.readOnlyReason.English().empty(), !row.readOnly) << row.label << ": " << place.readOnlyReason.English();
   }
 }
 
@@ -237,17 +237,57 @@ TEST(SettingsLocation, ARefusalSaysWhichFileIsReadAndWhatToDo) {
   static const std::string kBeside =
       "Settings cannot be saved: they are read from \"/usr/bin/brisko.ini\", which was put beside the installed "
       "program by hand, and Brisko never writes there. ";
-  EXPECT_EQ(SettingsPlaceFor("/usr/bin/brisko", user).readOnlyReason,
+  EXPECT_EQ(SettingsPlaceFor("/usr/bin/brisko", user).readOnlyReason.English(),
             kBeside + "An administrator can edit that file, or remove it; Brisko then keeps your settings in "
                       "\"/home/ann/.config/brisko/brisko.ini\".");
-  EXPECT_EQ(SettingsPlaceFor("/usr/bin/brisko", root).readOnlyReason,
+  EXPECT_EQ(SettingsPlaceFor("/usr/bin/brisko", root).readOnlyReason.English(),
             kBeside + "An administrator can edit that file, or remove it; Brisko then keeps your settings in "
                       "\"/etc/brisko/brisko.ini\".");
-  EXPECT_EQ(SettingsPlaceFor("/usr/bin/brisko", homeless).readOnlyReason,
+  EXPECT_EQ(SettingsPlaceFor("/usr/bin/brisko", homeless).readOnlyReason.English(),
             kBeside + "An administrator can edit or remove that file.");
-  EXPECT_EQ(SettingsPlaceFor("/usr/bin/brisko", homelessWithoutFile).readOnlyReason,
+  EXPECT_EQ(SettingsPlaceFor("/usr/bin/brisko", homelessWithoutFile).readOnlyReason.English(),
             "Settings cannot be saved: Brisko keeps your settings in your configuration folder, and neither "
             "XDG_CONFIG_HOME nor HOME names one by its full path.");
+}
+
+// The refusals, and the settings store's errors, reach the windows and the console in the user's
+// language; what() stays English.
+TEST(SettingsLocation, TheRefusalsSpeakTheChosenLanguage) {
+  TSettingsPlaceFacts user;
+  user.home = "/home/ann";
+  user.settingsFileBeside = true;
+  TSettingsPlaceFacts homelessWithoutFile = user;
+  homelessWithoutFile.home = "";
+  homelessWithoutFile.settingsFileBeside = false;
+  const struct {
+    TText text;
+    const char* german;
+  } cases[] = {
+      {SettingsPlaceFor("/usr/bin/brisko", user).readOnlyReason,
+       "Die Einstellungen können nicht gespeichert werden: Sie werden aus „/usr/bin/brisko.ini“ gelesen, das von "
+       "Hand neben das installierte Programm gelegt wurde, und dorthin schreibt Brisko nie. Ein Administrator kann "
+       "diese Datei bearbeiten oder entfernen; dann bewahrt Brisko Ihre Einstellungen in "
+       "„/home/ann/.config/brisko/brisko.ini“ auf."},
+      {SettingsPlaceFor("/usr/bin/brisko", homelessWithoutFile).readOnlyReason,
+       "Die Einstellungen können nicht gespeichert werden: Brisko bewahrt Ihre Einstellungen in Ihrem "
+       "Konfigurationsordner auf, aber weder XDG_CONFIG_HOME noch HOME nennt einen mit vollständigem Pfad."},
+  };
+  ASSERT_EQ(UseLanguage({"de"}), "de");
+  for (const auto& row : cases) EXPECT_EQ(row.text.Local(), row.german);
+
+  InitializeIniFileName(TSettingsPlace{"", {}});
+  try {
+    TIniStore store("");
+    store.WriteValue("Logs", "Path", "/var/log");
+    ADD_FAILURE() << "a settings file without a place was written";
+  } catch (const EIniStoreError& error) {
+    EXPECT_EQ(error.Text().Local(),
+              "Die Einstellungen können nicht gespeichert werden: Brisko hat seine eigene Programmdatei nicht "
+              "gefunden, nach der sich richtet, wo die Einstellungsdatei liegt.");
+    EXPECT_EQ(std::string(error.what()), kUnknownProgramFileMessage);
+  }
+  FinalizeIniFileName();
+  UseLanguage({});
 }
 
 TEST(SettingsLocation, TheRunningProgramsFileComesFromTheFileSystemsFacts) {
@@ -308,11 +348,11 @@ TEST(SettingsLocation, TheInstalledProgramsPlaceComesFromWhoRunsIt) {
     ScopedFileSystem use(fs);
     InitializeIniFileName();
     EXPECT_EQ(IniFileName(), row.expected) << row.label;
-    EXPECT_EQ(IniFileReadOnlyReason().empty(), !row.readOnly) << row.label;
-    EXPECT_EQ(IniFileReadOnlyReason(), SettingsPlaceOfRunningProgram().readOnlyReason) << row.label;
+    EXPECT_EQ(IniFileReadOnlyReason().English().empty(), !row.readOnly) << row.label;
+    EXPECT_EQ(IniFileReadOnlyReason().English(), SettingsPlaceOfRunningProgram().readOnlyReason.English()) << row.label;
     FinalizeIniFileName();
     EXPECT_EQ(IniFileName(), "") << row.label;
-    EXPECT_EQ(IniFileReadOnlyReason(), "") << row.label;
+    EXPECT_EQ(IniFileReadOnlyReason().English(), "") << row.label;
   }
 }
 #endif

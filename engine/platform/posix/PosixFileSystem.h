@@ -56,7 +56,7 @@ class PosixFileSystem final : public FileSystem {
 
   bool IsElevated() override;
   bool IsProgramRunning(const std::vector<std::string>& names) override;
-  std::string InvokingUserError() override;
+  TText InvokingUserError() override;
   std::string GetKnownFolder(KnownFolder which) override;
   std::int64_t CurrentTime() override;
   std::string GetEnv(std::string_view name) override;
@@ -67,7 +67,7 @@ class PosixFileSystem final : public FileSystem {
   // The user on whose behalf the program runs: the real user, or for root the user that SUDO_UID or
   // PKEXEC_UID names. nullopt when one of them is set but holds no user ID; `error` (when given)
   // then says so.
-  std::optional<unsigned> InvokingUser(std::string* error = nullptr);
+  std::optional<unsigned> InvokingUser(TText* error = nullptr);
   // Whether `uid` is root or `user`.
   static bool Trusted(unsigned uid, std::optional<unsigned> user) { return uid == 0 || (user && uid == *user); }
   // Whether no one but root and `user` may create, rename or remove entries of the folder open at

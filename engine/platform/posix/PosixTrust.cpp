@@ -152,21 +152,22 @@ bool PosixFileSystem::IsElevated() {
 // The real user, unless that is root and sudo or pkexec say whose request it carries out. A variable
 // that is set but holds no user ID is not passed over: root would then pass for the user, and the
 // files of root's own would count as the user's.
-std::optional<unsigned> PosixFileSystem::InvokingUser(std::string* error) {
+std::optional<unsigned> PosixFileSystem::InvokingUser(TText* error) {
   uid_t real = getuid();
   if (real != 0) return real;
   for (const char* variable : {"SUDO_UID", "PKEXEC_UID"}) {
     const char* text = std::getenv(variable);
     if (text == nullptr) continue;
     std::optional<unsigned> uid = ParseUserId(text);
-    if (!uid && error) *error = std::string(variable) + " is set to \"" + text + "\", which is not a user ID";
+    // TRANSLATORS: %1 is the name of an environment variable (SUDO_UID), %2 its value.
+    if (!uid && error) *error = Text("%1 is set to \"%2\", which is not a user ID", {std::string(variable), std::string(text)});
     return uid;
   }
   return 0u;
 }
 
-std::string PosixFileSystem::InvokingUserError() {
-  std::string error;
+TText PosixFileSystem::InvokingUserError() {
+  TText error;
   InvokingUser(&error);
   return error;
 }

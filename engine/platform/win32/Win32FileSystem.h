@@ -48,7 +48,7 @@ class Win32FileSystem final : public FileSystem {
 
   bool IsElevated() override;
   bool IsProgramRunning(const std::vector<std::string>& names) override;
-  std::string InvokingUserError() override;
+  TText InvokingUserError() override;
   std::string GetKnownFolder(KnownFolder which) override;
   std::int64_t CurrentTime() override;
   std::string GetEnv(std::string_view name) override;

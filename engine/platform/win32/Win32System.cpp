@@ -163,7 +163,7 @@ bool Win32FileSystem::IsProgramRunning(const std::vector<std::string>& names) {
   return false;
 }
 
-std::string Win32FileSystem::InvokingUserError() { return {}; }
+TText Win32FileSystem::InvokingUserError() { return {}; }
 
 std::string Win32FileSystem::GetKnownFolder(KnownFolder which) {
   switch (which) {
