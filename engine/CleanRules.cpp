@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "AsciiText.h"
 #include "NamePattern.h"
 
 namespace brisko {
@@ -15,20 +16,26 @@ using platform::FolderHandle;
 
 namespace {
 
-#ifdef _WIN32
-constexpr bool kNamesIgnoreCase = true;
-#else
-constexpr bool kNamesIgnoreCase = false;
-#endif
-
 bool Before(const FileIdentity& a, const FileIdentity& b) {
   return std::tie(a.volume, a.file, a.fileHigh) < std::tie(b.volume, b.file, b.fileHigh);
 }
 
 bool MatchesAny(const std::vector<std::string>& patterns, std::string_view name) {
   for (const std::string& pattern : patterns)
-    if (MatchesNamePattern(pattern, name, kNamesIgnoreCase)) return true;
+    if (MatchesSystemNamePattern(pattern, name)) return true;
   return false;
+}
+
+bool StartsWith(std::string_view text, std::string_view start) {
+  if (text.size() < start.size()) return false;
+  return kNamesIgnoreCase ? EqualsIgnoringAsciiCase(text.substr(0, start.size()), start)
+                          : text.substr(0, start.size()) == start;
+}
+
+bool EndsWith(std::string_view text, std::string_view end) {
+  if (text.size() < end.size()) return false;
+  return kNamesIgnoreCase ? EqualsIgnoringAsciiCase(text.substr(text.size() - end.size()), end)
+                          : text.substr(text.size() - end.size()) == end;
 }
 
 std::vector<std::string> SplitNames(std::string_view path) {
@@ -45,38 +52,95 @@ std::vector<std::string> SplitNames(std::string_view path) {
 
 bool HasWildcard(std::string_view name) { return name.find_first_of("*?[") != std::string_view::npos; }
 
-// Whether something named by `names[at..]` exists below `folder`, each name a pattern, folders
-// entered only when they are real subfolders.
+// Whether something named by `names[at..]` exists below `folder` and passes `leaf` (called with its
+// folder and name; nullopt: it cannot be told, which counts as passing), each name a pattern,
+// folders entered only when they are real subfolders, and nothing named as one of `keep` is.
+template <class Leaf>
 bool AnyEntryMatches(platform::FolderWalk& walk, FolderHandle folder, const std::vector<std::string>& names,
-                     std::size_t at) {
+                     std::size_t at, Leaf& leaf, const std::vector<std::string>& keep = {}) {
   const std::string& name = names[at];
   bool last = at + 1 == names.size();
   if (!HasWildcard(name)) {
-    if (last) {
-      std::optional<EntryFacts> facts = walk.Facts(folder, name.c_str());
-      return !facts || facts->kind != EntryKind::kNone;  // what cannot be told counts as there
-    }
+    if (MatchesAny(keep, name)) return false;
+    if (last) return leaf(folder, name.c_str()).value_or(true);
     FolderGuard sub(walk.OpenSubfolder(folder, name.c_str()), walk);
-    return sub.IsOpen() && AnyEntryMatches(walk, sub.Get(), names, at + 1);
+    return sub.IsOpen() && AnyEntryMatches(walk, sub.Get(), names, at + 1, leaf, keep);
   }
   platform::EntryList entries;
   if (!walk.ListFolder(folder, entries)) return false;
   for (std::size_t i = 0; i < entries.Count(); ++i) {
-    if (!MatchesNamePattern(name, entries.Name(i), kNamesIgnoreCase)) continue;
-    if (last) return true;
+    if (!MatchesSystemNamePattern(name, entries.Name(i)) || MatchesAny(keep, entries.Name(i))) continue;
+    if (last) {
+      if (leaf(folder, entries.CName(i)).value_or(true)) return true;
+      continue;
+    }
     if (!entries.Has(i, platform::kEntryFolder)) continue;
     FolderGuard sub(walk.OpenSubfolder(folder, entries.CName(i)), walk);
-    if (sub.IsOpen() && AnyEntryMatches(walk, sub.Get(), names, at + 1)) return true;
+    if (sub.IsOpen() && AnyEntryMatches(walk, sub.Get(), names, at + 1, leaf, keep)) return true;
   }
   return false;
 }
 
+// Whether any of `entries` (a folder, and a path of name patterns below it) passes `leaf`.
+template <class Leaf>
+bool AnyEntryOf(const std::vector<std::pair<std::string, std::string>>& entries, platform::FolderWalk& walk,
+                Leaf leaf) {
+  for (const auto& [folder, pattern] : entries) {
+    std::vector<std::string> names = SplitNames(pattern);
+    if (names.empty() || !platform::IsAbsolutePath(folder)) continue;
+    FolderGuard top(walk.OpenFolder(folder), walk);
+    if (top.IsOpen() && AnyEntryMatches(walk, top.Get(), names, 0, leaf)) return true;
+  }
+  return false;
+}
+
+
+
 }  // namespace
 
+std::string RunningAppsReason(const std::vector<std::string>& apps) {
+  if (apps.size() == 1) return apps.front() + " is running";
+  std::string names;
+  for (const std::string& app : apps) names += (names.empty() ? "" : ", ") + app;
+  return std::to_string(apps.size()) + " apps are running: " + names;
+}
+
+bool MatchesSystemNamePattern(std::string_view pattern, std::string_view name) {
+  return MatchesNamePattern(pattern, name, kNamesIgnoreCase);
+}
+
+bool TCleanRules::TDescribedItems::IsItem(std::string_view name) const {
+  if (!StartsWith(name, ItemPrefix) || name.size() == ItemPrefix.size()) return false;
+  return ItemsFolder != DescriptionsFolder || !IsDescription(name);
+}
+
+bool TCleanRules::TDescribedItems::IsDescription(std::string_view name) const {
+  return name.size() > DescriptionPrefix.size() + Suffix.size() && StartsWith(name, DescriptionPrefix) &&
+         EndsWith(name, Suffix);
+}
+
+std::string TCleanRules::TDescribedItems::ItemOf(std::string_view name) const {
+  return ItemPrefix +
+         std::string(name.substr(DescriptionPrefix.size(), name.size() - DescriptionPrefix.size() - Suffix.size()));
+}
+
 bool TCleanRules::Any() const {
-  return Subfolders != TSubfolders::kRemove || KeepMatchedFolders || MinimumAgeSeconds != 0 || OwnerOnly ||
-         RegularFilesOnly || NotInUse || !FilePattern.empty() || !KeepNames.empty() || LeaveAloneWhileRunning ||
-         DescribedItems;
+  return Subfolders != TSubfolders::kRemove || KeepMatchedFolders || !SubPaths.empty() || MinimumAgeSeconds != 0 ||
+         OwnerOnly || RegularFilesOnly || NotInUse || !FilePatterns.empty() || !KeepNames.empty() || ElevatedOnly ||
+         SandboxedAppFolders || LeaveAloneWhileRunning || DescribedItems;
+}
+
+bool AnySubPathMatches(const TCleanRules& rules, platform::FolderWalk& walk, FolderHandle folder) {
+  if (rules.SubPaths.empty()) return true;
+  auto exists = [&](FolderHandle parent, const char* name) -> std::optional<bool> {
+    std::optional<EntryFacts> facts = walk.Facts(parent, name);
+    return facts && facts->kind != EntryKind::kNone;
+  };
+  for (const std::string& subPath : rules.SubPaths) {
+    std::vector<std::string> names = SplitNames(subPath);
+    if (!names.empty() && AnyEntryMatches(walk, folder, names, 0, exists, rules.KeepNames)) return true;
+  }
+  return false;
 }
 
 TRuleJudge::TRuleJudge(const TCleanRules& rules, platform::SystemFacts& system)
@@ -91,11 +155,16 @@ TRuleJudge::TRuleJudge(const TCleanRules& rules, platform::SystemFacts& system)
       std::sort(inUse_.begin(), inUse_.end(), Before);
     }
   }
+  if (rules.SandboxedAppFolders) {
+    std::optional<std::vector<std::string>> apps = system.RunningSandboxedApps();
+    appsUnknown_ = !apps.has_value();
+    if (apps) runningApps_ = std::move(*apps);
+  }
 }
 
 bool TRuleJudge::NameMayGo(std::string_view name) const {
   if (MatchesAny(rules_.KeepNames, name)) return false;
-  return rules_.FilePattern.empty() || MatchesNamePattern(rules_.FilePattern, name, kNamesIgnoreCase);
+  return rules_.FilePatterns.empty() || MatchesAny(rules_.FilePatterns, name);
 }
 
 bool TRuleJudge::FactsMayGo(const EntryFacts& facts) const {
@@ -108,7 +177,12 @@ bool TRuleJudge::FactsMayGo(const EntryFacts& facts) const {
   return true;
 }
 
-bool TRuleJudge::FolderNameAllowed(std::string_view name) const { return !MatchesAny(rules_.KeepNames, name); }
+bool TRuleJudge::FolderNameAllowed(std::string_view name) const {
+  if (appsUnknown_) return false;
+  for (const std::string& app : runningApps_)
+    if (kNamesIgnoreCase ? EqualsIgnoringAsciiCase(app, name) : app == name) return false;
+  return !MatchesAny(rules_.KeepNames, name);
+}
 
 bool TRuleJudge::FolderMayBeEntered(const EntryFacts& facts) const {
   return facts.kind == EntryKind::kFolder && (!rules_.OwnerOnly || facts.ownedByInvokingUser);
@@ -120,18 +194,25 @@ bool TRuleJudge::FolderIsOldEnough(const EntryFacts& facts) const {
 
 bool MustLeaveAlone(const TCleanRules& rules, std::string& reason, platform::FolderWalk& walk,
                     platform::SystemFacts& system) {
+  if (rules.ElevatedOnly && !system.IsElevated()) {
+    reason = kNeedsElevation;
+    return true;
+  }
   if (!rules.LeaveAloneWhileRunning) return false;
   const TCleanRules::TProgram& program = *rules.LeaveAloneWhileRunning;
   bool running = !program.Processes.empty() && system.IsProgramRunning(program.Processes);
-  for (std::size_t i = 0; !running && i < program.Locks.size(); ++i) {
-    const auto& [folder, pattern] = program.Locks[i];
-    std::vector<std::string> names = SplitNames(pattern);
-    if (names.empty() || !platform::IsAbsolutePath(folder)) continue;
-    FolderGuard top(walk.OpenFolder(folder), walk);
-    running = top.IsOpen() && AnyEntryMatches(walk, top.Get(), names, 0);
-  }
+  // A lock counts by being there; what cannot be told counts as there.
+  running = running || AnyEntryOf(program.Locks, walk, [&](FolderHandle parent, const char* name) -> std::optional<bool> {
+              std::optional<EntryFacts> facts = walk.Facts(parent, name);
+              if (!facts) return std::nullopt;
+              return facts->kind != EntryKind::kNone;
+            });
+  running = running || AnyEntryOf(program.HeldFiles, walk, [&](FolderHandle parent, const char* name) {
+              return walk.IsHeldOpen(parent, name);
+            });
   if (running) reason = program.Name + " is running";
   return running;
 }
+
 
 }  // namespace brisko

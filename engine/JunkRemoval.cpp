@@ -31,6 +31,18 @@ bool SplitBelow(std::string_view path, std::string_view rootPrefix, std::string_
 
 JunkRemoval::JunkRemoval(JunkItemRun& run, const TJunkFindings& found) : run_(run), walk_(run.Walk()), found_(found) {}
 
+bool JunkRemoval::FoldersAllowed(std::string_view folders) const {
+  const TRuleJudge* judge = run_.Judge();
+  if (!judge) return true;
+  while (!folders.empty()) {
+    std::size_t end = folders.find(platform::kPathDelimiter);
+    if (!judge->FolderNameAllowed(folders.substr(0, end))) return false;
+    if (end == std::string_view::npos) break;
+    folders.remove_prefix(end + 1);
+  }
+  return true;
+}
+
 void JunkRemoval::Remove(FolderHandle root) {
   std::vector<bool> changedRecently;
   if (root != platform::kNoFolder) changedRecently = FoldersChangedRecently(root);
@@ -57,7 +69,7 @@ void JunkRemoval::DeleteFiles(FolderHandle root, std::size_t count) {
     path.assign(found_.files[i]);
     if (report) report(path);
     std::string_view folders;
-    if (!cursor || !SplitBelow(path, rootPrefix, folders, name)) continue;
+    if (!cursor || !SplitBelow(path, rootPrefix, folders, name) || !FoldersAllowed(folders)) continue;
     if (cursor->MoveTo(folders)) {
       if (run_.LeafMayGo(chain->Top(), name.c_str())) walk_.DeleteEntry(chain->Top(), name.c_str());
     } else if (chain->Broken()) {
@@ -98,7 +110,7 @@ void JunkRemoval::RemoveFolders(FolderHandle root, const std::vector<bool>& chan
   for (std::size_t i = 0; i < found_.folders.Count(); ++i) {
     if (i < changedRecently.size() && changedRecently[i]) continue;
     std::string_view folders;
-    if (!SplitBelow(found_.folders[i], rootPrefix, folders, name)) continue;
+    if (!SplitBelow(found_.folders[i], rootPrefix, folders, name) || !FoldersAllowed(folders)) continue;
     if (!cursor.MoveTo(folders)) {
       if (chain.Broken()) return;
       continue;
@@ -116,18 +128,22 @@ void JunkRemoval::DeleteDescriptions(FolderHandle root) {
   bool itemsGone = false;
   if (root != platform::kNoFolder && described) {
     items.emplace(walk_, root);
-    if (!items->Push(described->ItemsFolder.c_str()) || !run_.MayEnter(items->Top())) {
+    if (!described->ItemsFolder.empty() &&
+        (!items->Push(described->ItemsFolder.c_str()) || !run_.MayEnter(items->Top()))) {
       std::optional<platform::EntryFacts> facts = walk_.Facts(root, described->ItemsFolder.c_str());
       itemsGone = facts && facts->kind == platform::EntryKind::kNone;
       items.reset();
     }
     descriptions.emplace(walk_, root);
-    if (!descriptions->Push(described->DescriptionsFolder.c_str()) || !run_.MayEnter(descriptions->Top()))
+    if (!described->DescriptionsFolder.empty() &&
+        (!descriptions->Push(described->DescriptionsFolder.c_str()) || !run_.MayEnter(descriptions->Top())))
       descriptions.reset();
   }
-  const std::string prefix =
-      described ? platform::ChildPrefix(found_.analysedPath) + described->DescriptionsFolder + platform::kPathDelimiter
-                : "";
+  std::string prefix;
+  if (described) {
+    prefix = platform::ChildPrefix(found_.analysedPath);
+    if (!described->DescriptionsFolder.empty()) prefix += described->DescriptionsFolder + platform::kPathDelimiter;
+  }
   std::string path;
   for (std::size_t i = found_.describedFrom; i < found_.files.Count(); ++i) {
     run_.Tick();
@@ -138,11 +154,11 @@ void JunkRemoval::DeleteDescriptions(FolderHandle root) {
     if (name.find(platform::kPathDelimiter) != std::string::npos || !described->IsDescription(name)) continue;
     bool itemGone = itemsGone;
     if (items) {
-      std::string item = name.substr(0, name.size() - described->Suffix.size());
+      std::string item = described->ItemOf(name);
       std::optional<platform::EntryFacts> facts = walk_.Facts(items->Top(), item.c_str());
       itemGone = facts && facts->kind == platform::EntryKind::kNone;
     }
-    if (itemGone) walk_.DeleteEntry(descriptions->Top(), name.c_str());
+    if (itemGone && run_.LeafMayGo(descriptions->Top(), name.c_str())) walk_.DeleteEntry(descriptions->Top(), name.c_str());
   }
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
 #include "JunkItem.h"
@@ -33,6 +34,10 @@ class JunkRemoval {
   void RemoveFolders(platform::FolderHandle root, const std::vector<bool>& changedRecently);
   void DeleteDescriptions(platform::FolderHandle root);
   bool RemoveTree(platform::FolderHandle parent, const char* name);
+  // Whether the rules let every folder on the way `folders` ("a/b", relative to the location's
+  // folder) be entered by its name: a folder that became one the rules keep (a sandboxed
+  // application's that started to run) holds nothing that may go.
+  bool FoldersAllowed(std::string_view folders) const;
   bool RemoveLeaf(platform::FolderHandle parent, const char* name);
 
   JunkItemRun& run_;

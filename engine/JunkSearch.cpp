@@ -1,12 +1,15 @@
 #include "JunkSearch.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "AsciiText.h"
 #include "FolderChain.h"
+#include "ItemDescriptions.h"
 #include "JunkItemRun.h"
+#include "NamePattern.h"
 
 namespace brisko {
 
@@ -18,9 +21,24 @@ JunkSearch::JunkSearch(JunkItemRun& run, TJunkFindings& found) : run_(run), walk
 
 void JunkSearch::Search(FolderHandle root, const std::string& path, const std::string& filter) {
   const TCleanRules& rules = run_.Rules();
-  if (rules.DescribedItems)
+  if (rules.DescribedItems) {
     CollectDescribedItems(root, path);
-  else if (filter.empty())
+  } else if (!rules.SubPaths.empty()) {
+    std::vector<std::vector<std::string>> paths;
+    std::vector<std::size_t> live;
+    for (const std::string& subPath : rules.SubPaths) {
+      std::vector<std::string> names;
+      for (std::size_t at = 0; at <= subPath.size();) {
+        std::size_t end = std::min(subPath.find('/', at), subPath.size());
+        if (end > at) names.push_back(subPath.substr(at, end - at));
+        at = end + 1;
+      }
+      if (names.empty()) continue;
+      live.push_back(paths.size());
+      paths.push_back(std::move(names));
+    }
+    CollectSubPaths(root, platform::ChildPrefix(path), paths, live, 0);
+  } else if (filter.empty())
     CollectFiles(root, platform::ChildPrefix(path), rules.Subfolders == TSubfolders::kRemove);
   else
     CollectFilteredFolders(root, path, filter);
@@ -46,30 +64,139 @@ void JunkSearch::CollectFilteredFolders(FolderHandle root, const std::string& pa
   }
 }
 
-// The items of a location that keeps them in one subfolder, each described by a file in another:
-// the items as an unfiltered location's files and folders, then the descriptions, which Clean
-// deletes last.
+// What the SubPaths reach below `folder` (whose path is `prefix` without its delimiter): `live`
+// are the indexes of the `paths` that have come this far, `depth` the name of theirs to match
+// here. An entry that ends one of them is reached, and is not searched for the longer ones.
+void JunkSearch::CollectSubPaths(FolderHandle folder, const std::string& prefix,
+                                 const std::vector<std::vector<std::string>>& paths,
+                                 const std::vector<std::size_t>& live, std::size_t depth) {
+  const TRuleJudge* judge = run_.Judge();
+  EntryList entries;
+  if (!walk_.ListFolder(folder, entries)) return;
+  std::vector<std::size_t> deeper;
+  for (std::size_t i = 0; i < entries.Count(); ++i) {
+    run_.Tick();
+    std::string_view name = entries.Name(i);
+    bool ends = false;
+    deeper.clear();
+    for (std::size_t p : live) {
+      if (!MatchesSystemNamePattern(paths[p][depth], name)) continue;
+      if (depth + 1 == paths[p].size())
+        ends = true;
+      else
+        deeper.push_back(p);
+    }
+    if (!ends && deeper.empty()) continue;
+    const bool isFolder = entries.Has(i, platform::kEntryFolder);
+    if (isFolder && judge && !judge->FolderNameAllowed(name)) continue;
+    std::string fullPath = prefix + std::string(name);
+    if (ends) {
+      CollectReached(folder, entries, i, fullPath);
+      continue;
+    }
+    if (!isFolder || entries.Has(i, platform::kEntryLink)) continue;
+    FolderChain chain(walk_, folder);
+    if (!chain.Push(entries.CName(i)) || !run_.MayEnter(chain.Top())) continue;
+    CollectSubPaths(chain.Top(), fullPath + platform::kPathDelimiter, paths, deeper, depth + 1);
+  }
+}
+
+void JunkSearch::CollectReached(FolderHandle folder, const EntryList& entries, std::size_t i,
+                                const std::string& fullPath) {
+  const TCleanRules& rules = run_.Rules();
+  const char* name = entries.CName(i);
+  if (entries.Has(i, platform::kEntryFolder)) {
+    if (!rules.KeepMatchedFolders && FolderMayBeRemoved(folder, name)) found_.folders.Add(fullPath);
+    // A folder reached through a link is removed as the link, never searched.
+    if (entries.Has(i, platform::kEntryLink)) return;
+    FolderChain chain(walk_, folder);
+    if (!chain.Push(name) || !run_.MayEnter(chain.Top())) return;
+    CollectFiles(chain.Top(), fullPath + platform::kPathDelimiter,
+                 rules.KeepMatchedFolders && rules.Subfolders == TSubfolders::kRemove);
+    return;
+  }
+  if (run_.Judge() && !run_.LeafMayGo(folder, name)) return;
+  found_.files.Add(fullPath);
+  AddMeasure(folder, name);
+}
+
+bool JunkSearch::FolderMayBeRemoved(FolderHandle folder, const char* name) {
+  const TRuleJudge* judge = run_.Judge();
+  if (!judge || !judge->JudgesFolders()) return true;
+  // Another user's folder is never removed, nor one that was changed too recently.
+  std::optional<platform::EntryFacts> facts = walk_.Facts(folder, name);
+  if (!facts || (run_.Rules().OwnerOnly && !facts->ownedByInvokingUser)) return false;
+  return judge->FolderIsOldEnough(*facts);
+}
+
+// The items of a location whose items are described, each by a file of its own: the items as a
+// plain location's files and folders, then the descriptions, which Clean deletes last, each read
+// for what it says of its item.
 void JunkSearch::CollectDescribedItems(FolderHandle root, const std::string& path) {
   const TCleanRules::TDescribedItems& described = *run_.Rules().DescribedItems;
   const std::string prefix = platform::ChildPrefix(path);
+  found_.described = described;
+  auto open = [&](FolderChain& chain, const std::string& folder) {
+    return folder.empty() || (chain.Push(folder.c_str()) && run_.MayEnter(chain.Top()));
+  };
+  auto prefixOf = [&](const std::string& folder) {
+    return folder.empty() ? prefix : prefix + folder + platform::kPathDelimiter;
+  };
   {
     FolderChain chain(walk_, root);
-    if (chain.Push(described.ItemsFolder.c_str()) && run_.MayEnter(chain.Top()))
-      CollectFiles(chain.Top(), prefix + described.ItemsFolder + platform::kPathDelimiter,
-                   run_.Rules().Subfolders == TSubfolders::kRemove);
+    if (open(chain, described.ItemsFolder)) {
+      if (described.ItemPrefix.empty() && described.ItemsFolder != described.DescriptionsFolder)
+        CollectFiles(chain.Top(), prefixOf(described.ItemsFolder), run_.Rules().Subfolders == TSubfolders::kRemove);
+      else
+        CollectPrefixedItems(chain.Top(), prefixOf(described.ItemsFolder));
+    }
   }
   found_.describedFrom = found_.files.Count();
   FolderChain chain(walk_, root);
-  if (!chain.Push(described.DescriptionsFolder.c_str()) || !run_.MayEnter(chain.Top())) return;
+  if (!open(chain, described.DescriptionsFolder)) return;
   EntryList entries;
   if (!walk_.ListFolder(chain.Top(), entries)) return;
-  const std::string descriptionPrefix = prefix + described.DescriptionsFolder + platform::kPathDelimiter;
+  const std::string descriptionPrefix = prefixOf(described.DescriptionsFolder);
+  std::string bytes;
   for (std::size_t i = 0; i < entries.Count(); ++i) {
     run_.Tick();
     std::string_view name = entries.Name(i);
     if (entries.Has(i, platform::kEntryFolder) || !described.IsDescription(name)) continue;
     found_.files.Add(descriptionPrefix, name);
     AddMeasure(chain.Top(), entries.CName(i));
+    if (described.Format == TCleanRules::TDescribedItems::TFormat::kNone ||
+        !walk_.ReadSmallFile(chain.Top(), entries.CName(i), bytes, kDescriptionFileLimit))
+      continue;
+    std::string text = DescriptionText(described.Format, bytes);
+    if (!text.empty()) found_.descriptions.emplace_back(described.ItemOf(name), std::move(text));
+  }
+  std::sort(found_.descriptions.begin(), found_.descriptions.end());
+}
+
+// The items of a folder that holds more than items: each entry named with the items' prefix, a
+// file or a folder, the folder removed whole (as Subfolders allows) with its files listed.
+void JunkSearch::CollectPrefixedItems(FolderHandle folder, const std::string& prefix) {
+  const TCleanRules::TDescribedItems& described = *run_.Rules().DescribedItems;
+  const TRuleJudge* judge = run_.Judge();
+  EntryList entries;
+  if (!walk_.ListFolder(folder, entries)) return;
+  for (std::size_t i = 0; i < entries.Count(); ++i) {
+    run_.Tick();
+    std::string_view name = entries.Name(i);
+    if (!described.IsItem(name)) continue;
+    std::string fullPath = prefix + std::string(name);
+    if (!entries.Has(i, platform::kEntryFolder)) {
+      if (judge && !run_.LeafMayGo(folder, entries.CName(i))) continue;
+      found_.files.Add(fullPath);
+      AddMeasure(folder, entries.CName(i));
+      continue;
+    }
+    if (run_.Rules().Subfolders != TSubfolders::kRemove || (judge && !judge->FolderNameAllowed(name))) continue;
+    if (FolderMayBeRemoved(folder, entries.CName(i))) found_.folders.Add(fullPath);
+    if (entries.Has(i, platform::kEntryLink)) continue;
+    FolderChain chain(walk_, folder);
+    if (chain.Push(entries.CName(i)) && run_.MayEnter(chain.Top()))
+      CollectFiles(chain.Top(), fullPath + platform::kPathDelimiter, false);
   }
 }
 

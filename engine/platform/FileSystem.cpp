@@ -43,6 +43,12 @@ class InstalledFileSystem final : public FileSystem {
   std::optional<FileIdentity> Identity(FolderHandle folder) override { return Walk().Identity(folder); }
   bool IsRootFolder(FolderHandle folder) override { return Walk().IsRootFolder(folder); }
   std::optional<EntryFacts> Facts(FolderHandle parent, const char* name) override { return Walk().Facts(parent, name); }
+  bool ReadSmallFile(FolderHandle parent, const char* name, std::string& bytes, std::size_t limit) override {
+    return Walk().ReadSmallFile(parent, name, bytes, limit);
+  }
+  std::optional<bool> IsHeldOpen(FolderHandle parent, const char* name) override {
+    return Walk().IsHeldOpen(parent, name);
+  }
   bool DeleteEntry(FolderHandle parent, const char* name) override { return Walk().DeleteEntry(parent, name); }
   bool RemoveEmptyFolder(FolderHandle parent, const char* name) override {
     return Walk().RemoveEmptyFolder(parent, name);
@@ -70,6 +76,9 @@ class InstalledFileSystem final : public FileSystem {
   bool IsProgramRunning(const std::vector<std::string>& names) override { return System().IsProgramRunning(names); }
   std::string GetKnownFolder(KnownFolder which) override { return System().GetKnownFolder(which); }
   std::int64_t CurrentTime() override { return System().CurrentTime(); }
+  std::vector<std::string> FixedDriveRoots() override { return System().FixedDriveRoots(); }
+  std::string UserSid() override { return System().UserSid(); }
+  std::optional<std::vector<std::string>> RunningSandboxedApps() override { return System().RunningSandboxedApps(); }
   std::string GetEnv(std::string_view name) override { return System().GetEnv(name); }
   std::string ExecutablePath() override { return System().ExecutablePath(); }
 

@@ -152,6 +152,16 @@ class FolderWalk {
   // `name` is empty. kind kNone when nothing has that name; nullopt when they cannot be had.
   virtual std::optional<EntryFacts> Facts(FolderHandle parent, const char* name) = 0;
 
+  // Reads the regular file `name` of `parent` whole into `bytes` (replacing its content), never
+  // through a link, never a FIFO or a device. False when it is not such a file, cannot be read, or
+  // is larger than `limit` bytes.
+  virtual bool ReadSmallFile(FolderHandle parent, const char* name, std::string& bytes, std::size_t limit) = 0;
+  // Whether some process holds the file `name` of `parent` open now: on POSIX, whether its
+  // identity is among the files in use (SystemFacts::FilesInUse); on Windows, whether an open that
+  // shares reading, writing and deletion is refused for a sharing violation. A link is taken as
+  // itself. false when nothing has that name; nullopt when it cannot be told.
+  virtual std::optional<bool> IsHeldOpen(FolderHandle parent, const char* name) = 0;
+
   // Deletes the entry `name` of `parent` when it is a file or a link of any kind (a link goes as a
   // link, its target stays). Never follows a link. False when nothing was deleted.
   virtual bool DeleteEntry(FolderHandle parent, const char* name) = 0;

@@ -44,6 +44,12 @@ class ForwardingFolderWalk : public FolderWalk {
   std::optional<EntryFacts> Facts(FolderHandle parent, const char* name) override {
     return innerWalk_.Facts(parent, name);
   }
+  bool ReadSmallFile(FolderHandle parent, const char* name, std::string& bytes, std::size_t limit) override {
+    return innerWalk_.ReadSmallFile(parent, name, bytes, limit);
+  }
+  std::optional<bool> IsHeldOpen(FolderHandle parent, const char* name) override {
+    return innerWalk_.IsHeldOpen(parent, name);
+  }
   bool DeleteEntry(FolderHandle parent, const char* name) override { return innerWalk_.DeleteEntry(parent, name); }
   bool RemoveEmptyFolder(FolderHandle parent, const char* name) override {
     return innerWalk_.RemoveEmptyFolder(parent, name);
@@ -89,6 +95,11 @@ class ForwardingSystemFacts : public SystemFacts {
   bool IsProgramRunning(const std::vector<std::string>& names) override { return innerFacts_.IsProgramRunning(names); }
   std::string GetKnownFolder(KnownFolder which) override { return innerFacts_.GetKnownFolder(which); }
   std::int64_t CurrentTime() override { return innerFacts_.CurrentTime(); }
+  std::vector<std::string> FixedDriveRoots() override { return innerFacts_.FixedDriveRoots(); }
+  std::string UserSid() override { return innerFacts_.UserSid(); }
+  std::optional<std::vector<std::string>> RunningSandboxedApps() override {
+    return innerFacts_.RunningSandboxedApps();
+  }
   std::string GetEnv(std::string_view name) override { return innerFacts_.GetEnv(name); }
   std::string ExecutablePath() override { return innerFacts_.ExecutablePath(); }
 

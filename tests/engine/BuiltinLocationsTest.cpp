@@ -87,7 +87,7 @@ struct TLinuxFixture {
     test::MakeFolder(home);
     test::MakeFolder(tmp);
     test::MakeFolder(varTmp);
-    system.known = {{KnownFolder::kSharedTemp, tmp}, {KnownFolder::kSharedVarTemp, varTmp}};
+    system.known = {{KnownFolder::kSharedTemp, tmp}, {KnownFolder::kSharedVarTemp, varTmp}, {KnownFolder::kHome, home}};
   }
 };
 
@@ -180,7 +180,7 @@ TEST(LinuxLocations, XdgFoldersAndTheBrowsersOtherPlaces) {
         f.home + "/.var/app/org.mozilla.firefox/cache/mozilla/firefox", f.home + "/.cache/thumbnails"})
     test::MakeFolder(folder);
   WriteFile(config + "/microsoft-edge/SingletonLock", 0);
-  f.system.known.clear();
+  f.system.known = {{KnownFolder::kHome, f.home}};
   f.system.running = std::set<std::string>{};
   ScopedFileSystem use(f.system);
   ScopedEnv env({{"HOME", f.home}, {"XDG_CACHE_HOME", cache}, {"XDG_DATA_HOME", data}, {"XDG_CONFIG_HOME", config}});
@@ -234,9 +234,13 @@ TEST(LinuxLocations, ARunningFirefoxKeepsItsCache) {
 TEST(LinuxLocations, OnlyFoldersThatExistAreListed) {
   TLinuxFixture f;
   ScopedFileSystem use(f.system);
+  ScopedEnv env({{"HOME", f.home}, {"XDG_CACHE_HOME", std::nullopt}, {"XDG_DATA_HOME", std::nullopt}});
   for (std::optional<std::string> home : {std::optional<std::string>(f.home), std::optional<std::string>(),
                                           std::optional<std::string>("relative")}) {
-    ScopedEnv env({{"HOME", home}, {"XDG_CACHE_HOME", std::nullopt}, {"XDG_DATA_HOME", std::nullopt}});
+    if (home)
+      f.system.known[KnownFolder::kHome] = *home;
+    else
+      f.system.known.erase(KnownFolder::kHome);
     TBriskoObject scanner;
     AppendLinuxJunkItems(scanner);
     EXPECT_EQ(Names(scanner), (std::vector<std::string>{"Temporary files (/tmp)", "Temporary files (/var/tmp)"}));

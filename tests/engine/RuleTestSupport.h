@@ -47,11 +47,35 @@ class TRuleSystem final : public platform::ForwardingFolderWalk, public platform
   std::optional<std::set<std::string>> running;
   // Where the known folders are; the others are unknown.
   std::map<platform::KnownFolder, std::string> known;
+  // The roots of the fixed drives and the user's security identifier (Windows).
+  std::vector<std::string> fixedDrives;
+  std::string sid;
+  // The sandboxed applications that run (none when unset); `appsKnown` false: the system cannot
+  // tell.
+  std::vector<std::string> runningApps;
+  bool appsKnown = true;
+  // Whether the run is elevated (the system's own answer when unset).
+  std::optional<bool> elevated;
 
   std::optional<platform::EntryFacts> Facts(platform::FolderHandle parent, const char* name) override {
     std::optional<platform::EntryFacts> facts = ForwardingFolderWalk::Facts(parent, name);
     if (facts && facts->kind != platform::EntryKind::kNone) facts->ownedByInvokingUser = !Holds(othersOwn, facts->identity);
     return facts;
+  }
+  // With `inUse` set, a file is held open when it is among those files.
+  std::optional<bool> IsHeldOpen(platform::FolderHandle parent, const char* name) override {
+    if (!inUse && inUseKnown) return ForwardingFolderWalk::IsHeldOpen(parent, name);
+    if (!inUseKnown) return std::nullopt;
+    std::optional<platform::EntryFacts> facts = ForwardingFolderWalk::Facts(parent, name);
+    if (!facts) return std::nullopt;
+    return facts->kind != platform::EntryKind::kNone && Holds(*inUse, facts->identity);
+  }
+  bool IsElevated() override { return elevated ? *elevated : ForwardingSystemFacts::IsElevated(); }
+  std::vector<std::string> FixedDriveRoots() override { return fixedDrives; }
+  std::string UserSid() override { return sid; }
+  std::optional<std::vector<std::string>> RunningSandboxedApps() override {
+    if (!appsKnown) return std::nullopt;
+    return runningApps;
   }
   std::optional<std::vector<platform::FileIdentity>> FilesInUse() override {
     if (!inUseKnown) return std::nullopt;

@@ -32,6 +32,8 @@ class PosixFileSystem final : public FileSystem {
   std::optional<FileIdentity> Identity(FolderHandle folder) override;
   bool IsRootFolder(FolderHandle folder) override;
   std::optional<EntryFacts> Facts(FolderHandle parent, const char* name) override;
+  bool ReadSmallFile(FolderHandle parent, const char* name, std::string& bytes, std::size_t limit) override;
+  std::optional<bool> IsHeldOpen(FolderHandle parent, const char* name) override;
   bool DeleteEntry(FolderHandle parent, const char* name) override;
   bool RemoveEmptyFolder(FolderHandle parent, const char* name) override;
 
@@ -53,6 +55,9 @@ class PosixFileSystem final : public FileSystem {
   bool IsProgramRunning(const std::vector<std::string>& names) override;
   std::string GetKnownFolder(KnownFolder which) override;
   std::int64_t CurrentTime() override;
+  std::vector<std::string> FixedDriveRoots() override { return {}; }
+  std::string UserSid() override { return {}; }
+  std::optional<std::vector<std::string>> RunningSandboxedApps() override;
   std::string GetEnv(std::string_view name) override;
   std::string ExecutablePath() override;
   bool ExtractFirstIcon(const std::string& path, Image& out) override;
@@ -61,6 +66,9 @@ class PosixFileSystem final : public FileSystem {
   // The user on whose behalf the program runs: the real user, or for root the user that sudo or
   // pkexec names.
   unsigned InvokingUser();
+  // That user's home, and runtime folder (KnownFolder::kHome, kUserRuntime).
+  std::string InvokingUserHome();
+  std::string InvokingUserRuntime();
   // Whether no one but root and `user` may create, rename or remove entries of the folder open at
   // `fd` (whose status is `folder`).
   bool OnlyTrustedMayWrite(int fd, const struct stat& folder, unsigned user);

@@ -27,6 +27,8 @@ class Win32FileSystem final : public FileSystem {
   std::optional<FileIdentity> Identity(FolderHandle folder) override;
   bool IsRootFolder(FolderHandle folder) override;
   std::optional<EntryFacts> Facts(FolderHandle parent, const char* name) override;
+  bool ReadSmallFile(FolderHandle parent, const char* name, std::string& bytes, std::size_t limit) override;
+  std::optional<bool> IsHeldOpen(FolderHandle parent, const char* name) override;
   bool DeleteEntry(FolderHandle parent, const char* name) override;
   bool RemoveEmptyFolder(FolderHandle parent, const char* name) override;
 
@@ -48,6 +50,9 @@ class Win32FileSystem final : public FileSystem {
   bool IsProgramRunning(const std::vector<std::string>& names) override;
   std::string GetKnownFolder(KnownFolder which) override;
   std::int64_t CurrentTime() override;
+  std::vector<std::string> FixedDriveRoots() override;
+  std::string UserSid() override;
+  std::optional<std::vector<std::string>> RunningSandboxedApps() override { return std::vector<std::string>{}; }
   std::string GetEnv(std::string_view name) override;
   std::string ExecutablePath() override;
   bool ExtractFirstIcon(const std::string& path, Image& out) override;
