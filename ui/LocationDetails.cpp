@@ -230,6 +230,10 @@ std::string TLocationDetails::CellText(std::size_t row, TDetailsColumn column) c
     case TDetailsColumn::kPath: {
       std::string text(BelowFolder(PathOf(index)));
       if (folder) text += platform::kPathDelimiter;
+      // A thrown-away item says where it was, and its description which item it tells of.
+      const TJunkItem::TItemDescription described = item_->DescriptionOf(PathOf(index));
+      if (!described.text.empty())
+        text += (described.isDescription ? "  (describes " : "  (from ") + std::string(described.text) + ")";
       return text;
     }
     case TDetailsColumn::kSize:

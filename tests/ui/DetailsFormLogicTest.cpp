@@ -320,6 +320,34 @@ TEST(LocationDetails, AnEmptyLocationAndTexts) {
   EXPECT_EQ(LocalTimeText(0), "");
 }
 
+TEST(LocationDetails, ATrashedItemSaysWhereItWasAndItsDescriptionWhichItemItTellsOf) {
+  TLogicFixture fixture;
+  fixture.WriteFile("trash/files/report.odt", 300);
+  fixture.WriteFile("trash/files/Old Project/notes.txt", 200);
+  fixture.WriteFile("trash/files/lost.txt", 100);
+  brisko::test::WriteText(fixture.Path("trash/info/report.odt.trashinfo"),
+                          "[Trash Info]\nPath=/home/ann/report.odt\nDeletionDate=2024-01-02T10:00:00\n");
+  brisko::test::WriteText(fixture.Path("trash/info/Old Project.trashinfo"),
+                          "[Trash Info]\nPath=/home/ann/Old%20Project\nDeletionDate=2024-01-02T10:00:00\n");
+  brisko::test::WriteText(fixture.Path("trash/info/lost.txt.trashinfo"), "not a description");
+  TJunkItem item;
+  item.SetPath(fixture.Path("trash"));
+  item.Rules.DescribedItems = TCleanRules::TDescribedItems{
+      "files", "info", ".trashinfo", "", "", TCleanRules::TDescribedItems::TFormat::kTrashInfo};
+  item.Analyze();
+  TLocationDetails rows;
+  rows.Load(item);
+  rows.SortBy(TDetailsColumn::kPath, false);
+  EXPECT_EQ(Column(rows, TDetailsColumn::kPath),
+            (TTexts{Native("files/lost.txt"),
+                    Native("files/Old Project/") + "  (from /home/ann/Old Project)",
+                    Native("files/Old Project/notes.txt") + "  (from /home/ann/Old Project)",
+                    Native("files/report.odt") + "  (from /home/ann/report.odt)",
+                    Native("info/lost.txt.trashinfo"),
+                    Native("info/Old Project.trashinfo") + "  (describes /home/ann/Old Project)",
+                    Native("info/report.odt.trashinfo") + "  (describes /home/ann/report.odt)"}));
+}
+
 // A started program whose face opens details windows and keeps them, as a face does.
 struct TProgram {
   explicit TProgram(TLogicFixture&) {
