@@ -12,7 +12,9 @@ std::optional<TCommand> CommandNamed(const std::string& word) {
   return std::nullopt;
 }
 
-const char* WordOf(TCommand command) {
+}  // namespace
+
+const char* CommandWord(TCommand command) {
   switch (command) {
     case TCommand::kList:
       return "list";
@@ -22,8 +24,6 @@ const char* WordOf(TCommand command) {
       return "clean";
   }
 }
-
-}  // namespace
 
 std::string ParseCommandLine(const std::vector<std::string>& args, TCommandLine& out) {
   out = TCommandLine{};
@@ -67,7 +67,7 @@ std::string ParseCommandLine(const std::vector<std::string>& args, TCommandLine&
   for (const std::string& option : options) {
     const bool fits = option == "--json" || (option == "--files" && out.command != TCommand::kList) ||
                       ((option == "--all" || option == "--dry-run") && out.command == TCommand::kClean);
-    if (!fits) return "the option " + option + " does not go with " + WordOf(out.command);
+    if (!fits) return "the option " + option + " does not go with " + CommandWord(out.command);
   }
   if (out.command == TCommand::kList && !out.names.empty()) return "list takes no location names";
   if (out.command == TCommand::kClean && out.all && !out.names.empty())

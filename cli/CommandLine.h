@@ -16,6 +16,10 @@ namespace brisko::cli {
 
 enum class TCommand { kList, kAnalyze, kClean, kHelp, kVersion };
 
+// The word that names a command that works on locations on the command line ("list", "analyze",
+// "clean").
+const char* CommandWord(TCommand command);
+
 struct TCommandLine {
   TCommand command = TCommand::kHelp;
   bool json = false;

@@ -221,23 +221,33 @@ class TRun {
       // Clean left the folder alone (it is no longer the one Analyze searched): nothing went.
       record.skipReason = item.SkipReason();
     } else {
-      // What the engine does not report yet, seen on the disk: each entry that Clean came to and
-      // that is gone now was deleted, each one still there was not.
-      TPresence presence;
+      // The engine's account: every entry that Clean came to went, or was gone already, unless it
+      // is among those it could not delete. Those come in the order of the lists, files and
+      // folders each.
+      const TNotDeleted& stayed = item.NotDeleted();
+      std::size_t next = 0;
+      auto stays = [&](std::string_view path, bool folder) {
+        while (next < stayed.Count() && stayed.IsFolder(next) != folder) ++next;
+        if (next == stayed.Count() || stayed.Path(next) != path) return false;
+        ++next;
+        return true;
+      };
+      for (std::size_t i = 0; i < stayed.Count(); ++i)
+        record.notDeleted.push_back(
+            {std::string(stayed.Path(i)), stayed.IsFolder(i), NotDeletedReasonText(stayed.Reason(i))});
       for (std::size_t i = 0; i < files && i < attempted; ++i) {
-        gone[i] = !presence.StillThere(item.Files()[i]);
+        gone[i] = !stays(item.Files()[i], false);
         if (gone[i]) {
           ++record.deletedFiles;
           if (item.FileBytes(i) > 0) record.deletedBytes += item.FileBytes(i);
-        } else {
-          record.notDeleted.push_back({std::string(item.Files()[i]), false});
         }
       }
-      // Folders are removed after the files; an interrupted Clean may not have come to them.
-      for (std::size_t i = 0; i < folders; ++i) {
-        gone[files + i] = !presence.StillThere(item.Folders()[i]);
-        if (!gone[files + i] && !stopped) record.notDeleted.push_back({std::string(item.Folders()[i]), true});
-      }
+      // Folders are removed after the files; an interrupted Clean may not have come to them, and
+      // whether it did is seen on the disk.
+      next = 0;
+      TPresence presence;
+      for (std::size_t i = 0; i < folders; ++i)
+        gone[files + i] = stopped ? !presence.StillThere(item.Folders()[i]) : !stays(item.Folders()[i], true);
     }
     if (line_.files) report_->Listing(record, TListing{&item, &gone});
     if (stopped) {

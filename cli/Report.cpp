@@ -20,17 +20,6 @@ constexpr const char* kNoFolder = "No folder on this system";
 // U+FFFD, where a strict writer would stop the whole document.
 std::string Dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-const char* CommandWord(TCommand command) {
-  switch (command) {
-    case TCommand::kList:
-      return "list";
-    case TCommand::kAnalyze:
-      return "analyze";
-    default:
-      return "clean";
-  }
-}
-
 Json MeasureJson(const std::optional<TMeasure>& measure) {
   if (!measure) return nullptr;
   return Json{{"files", measure->files}, {"folders", measure->folders}, {"bytes", measure->bytes}, {"kb", measure->kb}};
@@ -124,8 +113,8 @@ class TJsonReport final : public TReport {
     Json notDeleted = nullptr;
     if (record.cleaned) {
       notDeleted = Json::array();
-      for (const TNotDeleted& entry : record.notDeleted)
-        notDeleted.push_back(Json{{"path", entry.path}, {"kind", entry.folder ? "folder" : "file"}, {"reason", nullptr}});
+      for (const TNotDeletedEntry& entry : record.notDeleted)
+        notDeleted.push_back(Json{{"path", entry.path}, {"kind", entry.folder ? "folder" : "file"}, {"reason", entry.reason}});
     }
     location["not_deleted"] = std::move(notDeleted);
     location["after"] = clean ? MeasureJson(record.after) : Json(nullptr);
@@ -260,8 +249,8 @@ class TTableReport final : public TReport {
       if (totals_.notDeleted > 0) {
         text += "\nNot deleted:\n";
         for (const TLocationRecord& r : records_)
-          for (const TNotDeleted& entry : r.notDeleted)
-            text += "  " + Printable(entry.path) + (entry.folder ? " (folder)" : "") + "\n";
+          for (const TNotDeletedEntry& entry : r.notDeleted)
+            text += "  " + Printable(entry.path) + (entry.folder ? " (folder: " : " (") + entry.reason + ")\n";
       }
     }
     if (interrupted)

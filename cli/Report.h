@@ -24,10 +24,11 @@ struct TMeasure {
 };
 TMeasure MeasureOf(const TJunkItem& item);
 
-// An entry that Clean was asked to delete and that is still there afterwards.
-struct TNotDeleted {
+// An entry that Clean came to and could not delete (TJunkItem::NotDeleted).
+struct TNotDeletedEntry {
   std::string path;
   bool folder = false;
+  std::string reason;  // in the window's words: "read-only", "in use", ...
 };
 
 struct TLocationRecord {
@@ -42,7 +43,7 @@ struct TLocationRecord {
   bool cleaned = false;           // clean (not --dry-run) worked on the location's files
   std::int64_t deletedFiles = 0;
   std::int64_t deletedBytes = 0;
-  std::vector<TNotDeleted> notDeleted;
+  std::vector<TNotDeletedEntry> notDeleted;
   std::optional<TMeasure> after;  // clean: what the measurement after cleaning found
 };
 

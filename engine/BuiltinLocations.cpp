@@ -315,6 +315,8 @@ std::unique_ptr<TJunkItem> WindowsItem(const char* name, const std::string& path
   auto item = Make(name, path);
   item->SetIconSource(kBuiltinIconSource);
   item->Rules.MinimumAgeSeconds = minimumAge;
+  // A temporary file that a program has open is one it still works with, however old it is.
+  item->Rules.NotInUse = minimumAge > 0;
   // The shell keeps a folder's own name and icon in it.
   item->Rules.KeepNames = {"desktop.ini"};
   return item;
@@ -677,7 +679,7 @@ void AppendWindowsJunkItems(TBriskoObject& scanner, platform::SystemFacts& syste
 void AppendLinuxJunkItems(TBriskoObject& scanner, platform::SystemFacts& system, platform::FolderWalk& walk,
                           platform::PathFiles& files) {
   TBases bases;
-  std::string home = system.GetKnownFolder(KnownFolder::kHome);
+  std::string home = system.GetKnownFolder(KnownFolder::kInvokingUserHome);
   if (!platform::IsAbsolutePath(home)) home.clear();
   // Under sudo or pkexec the environment is not the invoking user's, and neither are its XDG
   // folders: theirs are the defaults below their home.

@@ -31,10 +31,10 @@ void AppendBuiltinJunkItems(TBriskoObject& scanner, platform::SystemFacts& syste
 //   "Windows Temp Folders": the subfolders of "WINDIR" whose names begin with "Temp"; they stay,
 //     and what is in them is cleaned.
 //   "Temporary files": the user's own temporary folder, keeping its "Low" folder.
-//   The last three delete only what has not been used for 24 hours, and remove a subfolder only
-//   when nothing newer is left in it. Where a known folder cannot be had, the path is composed from
-//   the environment; where a variable is unset or empty too, the location stays in the list with an
-//   empty Path, so that it lists, measures and cleans nothing.
+//   The last three delete only what has not been used for 24 hours and no program has open, and
+//   remove a subfolder only when nothing newer is left in it. Where a known folder cannot be had,
+//   the path is composed from the environment; where a variable is unset or empty too, the
+//   location stays in the list with an empty Path, so that it lists, measures and cleans nothing.
 //   "Google Chrome cache", "Microsoft Edge cache", "Brave cache": in each profile of the browser's
 //     "User Data", its "Cache", "Code Cache" and "GPUCache", and the shader caches beside the
 //     profiles; left alone while the browser runs (its process, or its "lockfile").
@@ -56,7 +56,7 @@ void AppendWindowsJunkItems(TBriskoObject& scanner, platform::SystemFacts& syste
                             platform::FolderWalk& walk = platform::Walk(),
                             platform::PathFiles& files = platform::Paths());
 
-// Linux, in this order. The home is the invoking user's (KnownFolder::kHome); XDG_CACHE_HOME,
+// Linux, in this order. The home is the invoking user's (KnownFolder::kInvokingUserHome); XDG_CACHE_HOME,
 // XDG_DATA_HOME and XDG_CONFIG_HOME count when the environment is that user's own (its HOME is that
 // home) and hold absolute paths, else they are ~/.cache, ~/.local/share and ~/.config:
 //   "Thumbnails", "Thumbnails (~/.thumbnails)": the thumbnail files (32 hexadecimal digits and

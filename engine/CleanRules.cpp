@@ -1,7 +1,6 @@
 #include "CleanRules.h"
 
 #include <algorithm>
-#include <tuple>
 
 #include "AsciiText.h"
 #include "NamePattern.h"
@@ -10,15 +9,10 @@ namespace brisko {
 
 using platform::EntryFacts;
 using platform::EntryKind;
-using platform::FileIdentity;
 using platform::FolderGuard;
 using platform::FolderHandle;
 
 namespace {
-
-bool Before(const FileIdentity& a, const FileIdentity& b) {
-  return std::tie(a.volume, a.file, a.fileHigh) < std::tie(b.volume, b.file, b.fileHigh);
-}
 
 bool MatchesAny(const std::vector<std::string>& patterns, std::string_view name) {
   for (const std::string& pattern : patterns)
@@ -81,7 +75,41 @@ bool AnyEntryMatches(platform::FolderWalk& walk, FolderHandle folder, const std:
   return false;
 }
 
-// Whether any of `entries` (a folder, and a path of name patterns below it) passes `leaf`.
+// Whether something named by `names[at..]` exists below `folder` (whose path is `path`) and passes
+// `leaf` (called with its folder and name; nullopt: it cannot be told, which counts as passing),
+// each name a pattern. A profile reached through a link still holds its lock, so folders on the way
+// are opened by their paths, following links: only to look, never to change anything.
+template <class Leaf>
+bool AnyEntryFound(platform::FolderWalk& walk, FolderHandle folder, const std::string& path,
+                   const std::vector<std::string>& names, std::size_t at, Leaf& leaf) {
+  const std::string& name = names[at];
+  bool last = at + 1 == names.size();
+  auto below = [&](std::string_view entry) {
+    std::string subPath = platform::ChildPrefix(path) + std::string(entry);
+    FolderGuard sub(walk.OpenFolder(subPath), walk);
+    return sub.IsOpen() && AnyEntryFound(walk, sub.Get(), subPath, names, at + 1, leaf);
+  };
+  if (!HasWildcard(name)) {
+    if (last) return leaf(folder, name.c_str()).value_or(true);
+    return below(name);
+  }
+  platform::EntryList entries;
+  if (!walk.ListFolder(folder, entries)) return false;
+  for (std::size_t i = 0; i < entries.Count(); ++i) {
+    if (!MatchesSystemNamePattern(name, entries.Name(i))) continue;
+    if (last) {
+      if (leaf(folder, entries.CName(i)).value_or(true)) return true;
+      continue;
+    }
+    if (entries.Has(i, platform::kEntryFolder) || entries.Has(i, platform::kEntryLink)) {
+      if (below(entries.Name(i))) return true;
+    }
+  }
+  return false;
+}
+
+// Whether any of `entries` (a folder, and a path of name patterns below it) is found and passes
+// `leaf`, as AnyEntryFound.
 template <class Leaf>
 bool AnyEntryOf(const std::vector<std::pair<std::string, std::string>>& entries, platform::FolderWalk& walk,
                 Leaf leaf) {
@@ -89,12 +117,10 @@ bool AnyEntryOf(const std::vector<std::pair<std::string, std::string>>& entries,
     std::vector<std::string> names = SplitNames(pattern);
     if (names.empty() || !platform::IsAbsolutePath(folder)) continue;
     FolderGuard top(walk.OpenFolder(folder), walk);
-    if (top.IsOpen() && AnyEntryMatches(walk, top.Get(), names, 0, leaf)) return true;
+    if (top.IsOpen() && AnyEntryFound(walk, top.Get(), folder, names, 0, leaf)) return true;
   }
   return false;
 }
-
-
 
 }  // namespace
 
@@ -147,14 +173,6 @@ TRuleJudge::TRuleJudge(const TCleanRules& rules, platform::SystemFacts& system)
     : rules_(rules),
       needsFacts_(rules.MinimumAgeSeconds > 0 || rules.OwnerOnly || rules.RegularFilesOnly || rules.NotInUse) {
   if (rules.MinimumAgeSeconds > 0) newestAllowed_ = system.CurrentTime() - rules.MinimumAgeSeconds;
-  if (rules.NotInUse) {
-    std::optional<std::vector<FileIdentity>> inUse = system.FilesInUse();
-    inUseKnown_ = inUse.has_value();
-    if (inUse) {
-      inUse_ = std::move(*inUse);
-      std::sort(inUse_.begin(), inUse_.end(), Before);
-    }
-  }
   if (rules.SandboxedAppFolders) {
     std::optional<std::vector<std::string>> apps = system.RunningSandboxedApps();
     appsUnknown_ = !apps.has_value();
@@ -172,8 +190,6 @@ bool TRuleJudge::FactsMayGo(const EntryFacts& facts) const {
   if (rules_.RegularFilesOnly && facts.kind != EntryKind::kFile) return false;
   if (rules_.OwnerOnly && !facts.ownedByInvokingUser) return false;
   if (rules_.MinimumAgeSeconds > 0 && facts.lastUsed > newestAllowed_) return false;
-  if (rules_.NotInUse && (!inUseKnown_ || std::binary_search(inUse_.begin(), inUse_.end(), facts.identity, Before)))
-    return false;
   return true;
 }
 
@@ -198,6 +214,15 @@ bool MustLeaveAlone(const TCleanRules& rules, std::string& reason, platform::Fol
     reason = kNeedsElevation;
     return true;
   }
+  if (rules.OwnerOnly || rules.LeaveAloneWhileRunning) {
+    // Whose files these are, or whose programs count, cannot be told: judging as root would clean
+    // root's files as if they were the user's.
+    std::string unknownUser = system.InvokingUserError();
+    if (!unknownUser.empty()) {
+      reason = std::move(unknownUser);
+      return true;
+    }
+  }
   if (!rules.LeaveAloneWhileRunning) return false;
   const TCleanRules::TProgram& program = *rules.LeaveAloneWhileRunning;
   bool running = !program.Processes.empty() && system.IsProgramRunning(program.Processes);
@@ -207,12 +232,15 @@ bool MustLeaveAlone(const TCleanRules& rules, std::string& reason, platform::Fol
               if (!facts) return std::nullopt;
               return facts->kind != EntryKind::kNone;
             });
-  running = running || AnyEntryOf(program.HeldFiles, walk, [&](FolderHandle parent, const char* name) {
-              return walk.IsHeldOpen(parent, name);
+  // A held file counts while a process has it open; what cannot be told counts as held.
+  running = running || AnyEntryOf(program.HeldFiles, walk, [&](FolderHandle parent, const char* name) -> std::optional<bool> {
+              std::optional<EntryFacts> facts = walk.Facts(parent, name);
+              if (!facts) return std::nullopt;
+              if (facts->kind == EntryKind::kNone) return false;
+              return walk.UseOf(parent, name) != platform::FileUse::kUnused;
             });
   if (running) reason = program.Name + " is running";
   return running;
 }
-
 
 }  // namespace brisko

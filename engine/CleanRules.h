@@ -1,6 +1,7 @@
 // The rules that let a location clean only what is safe to clean: old enough, the user's own, not
-// in use, of the right kind and name, in the right subfolders, with the right rights. A location from the settings file has none (TCleanRules{}),
-// and cleans its folder whole; the built-in ones carry what their folders need.
+// in use, of the right kind and name, in the right subfolders, with the right rights. A location
+// from the settings file has none (TCleanRules{}), and cleans its folder whole; the built-in ones
+// carry what their folders need.
 #pragma once
 
 #include <cstdint>
@@ -44,7 +45,9 @@ struct TCleanRules {
   bool OwnerOnly = false;
   // Only regular files go: never links, sockets, FIFOs or devices.
   bool RegularFilesOnly = false;
-  // Only files that no process holds open or has mapped go.
+  // Only regular files that no process holds open or has mapped go: asked of the system when
+  // Analyze lists a file, and decided again at the moment Clean deletes it, together with the
+  // deletion (FolderWalk::DeleteFileIfUnused). A file whose use the system cannot tell stays.
   bool NotInUse = false;
   // Name patterns (NamePattern.h) of which a file must match one to go; empty: any name.
   std::vector<std::string> FilePatterns;
@@ -58,16 +61,19 @@ struct TCleanRules {
   // and the location says so.
   bool SandboxedAppFolders = false;
 
-  // A program whose running makes the location's files its own: while it runs, the location is
-  // left alone and its line says why ("Firefox is running").
+  // A program whose running makes the location's files its own: while it runs (a process of the
+  // invoking user, SystemFacts::IsProgramRunning, or one of its locks), the location is left alone
+  // and its line says why ("Firefox is running").
   struct TProgram {
     std::string Name{};                    // as the user knows it
     std::vector<std::string> Processes{};  // executable names, SystemFacts::IsProgramRunning
     // Entries that exist only while it runs: a folder, and a path of name patterns below it
-    // ("*/lock"), matched one name at a time, links not followed.
+    // ("*/lock"), matched one name at a time. Links to folders on the way are followed (a profile
+    // may live elsewhere), for reading only; the last name counts whatever it is, a link too.
     std::vector<std::pair<std::string, std::string>> Locks{};
     // Files that always exist and mean that it runs while a process holds one of them open
-    // (FolderWalk::IsHeldOpen): a folder and a path of name patterns below it, as Locks.
+    // (FolderWalk::UseOf): a folder and a path of name patterns below it, found as Locks are. One
+    // whose use cannot be told counts as held.
     std::vector<std::pair<std::string, std::string>> HeldFiles{};
   };
   std::optional<TProgram> LeaveAloneWhileRunning;
@@ -115,8 +121,9 @@ bool MatchesSystemNamePattern(std::string_view pattern, std::string_view name);
 // real subfolders only. True for rules without SubPaths.
 bool AnySubPathMatches(const TCleanRules& rules, platform::FolderWalk& walk, platform::FolderHandle folder);
 
-// Judges entries by a location's rules for one Analyze or one Clean, with the time and the files in
-// use taken once at its start from `system`.
+// Judges entries by a location's rules for one Analyze or one Clean, with the time taken once at its
+// start from `system`. Whether a file is in use is not its to judge: the run asks the walk about
+// each file (JunkItemRun).
 class TRuleJudge {
  public:
   TRuleJudge(const TCleanRules& rules, platform::SystemFacts& system);
@@ -146,9 +153,6 @@ class TRuleJudge {
   const TCleanRules& rules_;
   bool needsFacts_;
   std::int64_t newestAllowed_ = 0;
-  // Sorted; empty with `inUseKnown_` false when the system could not tell.
-  std::vector<platform::FileIdentity> inUse_;
-  bool inUseKnown_ = true;
   std::vector<std::string> runningApps_;
   // With SandboxedAppFolders, when the running applications could not be told: no folder at all.
   bool appsUnknown_ = false;
@@ -166,8 +170,9 @@ inline constexpr const char* kNeedsElevation = "needs root";
 #endif
 
 // Whether `rules` says the location must be left alone now: it needs the administrator's rights that
-// this run lacks, or one of its programs runs (a process that `system` sees, a lock or a held file
-// that `walk` finds); sets `reason` to the sentence that says why.
+// this run lacks; the rules judge by the invoking user (their files, their programs) and `system`
+// cannot tell who that is; or one of its programs runs (a process that `system` sees, a lock or a
+// held file that `walk` finds). Sets `reason` to the sentence that says why.
 bool MustLeaveAlone(const TCleanRules& rules, std::string& reason, platform::FolderWalk& walk,
                     platform::SystemFacts& system);
 

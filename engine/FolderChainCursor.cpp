@@ -29,8 +29,9 @@ bool FolderChainCursor::MoveTo(std::string_view folders) {
     if (folders[from] == kD) ++from;
     std::size_t end = std::min(folders.find(kD, from), folders.size());
     name_.assign(folders.substr(from, end - from));
+    const platform::FolderHandle parent = chain_.Top();
     if (!chain_.Push(name_.c_str())) return false;
-    if (accept_ && !accept_(chain_.Top())) {
+    if (accept_ && !accept_(parent, chain_.Top())) {
       chain_.Pop();
       return false;
     }

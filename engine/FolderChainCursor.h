@@ -17,18 +17,22 @@ namespace brisko {
 class FolderChainCursor {
  public:
   // The chain starts at its root. `accept` (when set) is asked about every folder the cursor
-  // enters; a folder it refuses is not entered.
-  explicit FolderChainCursor(FolderChain& chain, std::function<bool(platform::FolderHandle)> accept = {})
+  // enters, with the folder it was opened in; a folder it refuses is not entered.
+  using TAccept = std::function<bool(platform::FolderHandle parent, platform::FolderHandle folder)>;
+  explicit FolderChainCursor(FolderChain& chain, TAccept accept = {})
       : chain_(chain), accept_(std::move(accept)) {}
 
   // Makes the chain's top the folder `folders`. False when a folder on the way cannot be opened as
   // a real subfolder of the one before it, or is refused; the chain's top is then the deepest
   // folder reached, and the next move starts from there.
   bool MoveTo(std::string_view folders);
+  // After a MoveTo that returned false on an unbroken chain: the name, in the chain's top folder,
+  // of the folder that could not be entered.
+  const std::string& StoppedAt() const { return name_; }
 
  private:
   FolderChain& chain_;
-  std::function<bool(platform::FolderHandle)> accept_;
+  TAccept accept_;
   std::string at_;  // the folder the chain's top stands for, relative to its root
   std::string name_;
 };

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "SettingsLocation.h"
 #include "platform/Paths.h"
 
 namespace brisko {
@@ -12,9 +13,6 @@ constexpr std::string_view kUnableToOpen = "Unable to open file";
 constexpr std::string_view kUnableToCreate = "Unable to create file";
 constexpr std::string_view kCouldNotCreateDirectory = "Could not create directory";
 constexpr std::string_view kLineBreaksRefused = "Line breaks cannot be stored in file";
-constexpr const char* kNoSettingsFile =
-    "Settings cannot be saved: Brisko could not find its own program file, which tells where the settings file "
-    "belongs.";
 
 // A settings file is a few kilobytes; anything this large is refused rather than read into memory.
 constexpr std::size_t kFileLimit = 64u << 20;
@@ -31,7 +29,7 @@ bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != 
 
 // An empty file name stands for a settings file that has no place: nothing is read from it, and
 // nothing is written anywhere in its stead (a relative ".ini" would land in the working folder).
-[[noreturn]] void FailWithoutPlace() { throw EIniStoreError(kNoSettingsFile); }
+[[noreturn]] void FailWithoutPlace() { throw EIniStoreError(kUnknownProgramFileMessage); }
 
 // The whole file. A missing file or a folder reads as no bytes unless the file must exist.
 std::string ReadSettings(platform::PathFiles& files, const std::string& fileName, bool mustExist) {
@@ -57,6 +55,7 @@ std::string ReadSettings(platform::PathFiles& files, const std::string& fileName
 // Replaces the file with `bytes` in one step, through a temporary file beside it, so that a
 // failure at any point leaves the old file as it was.
 void ReplaceWhole(platform::PathFiles& fs, const std::string& fileName, std::string_view bytes) {
+  RequireChangeable(fileName);
   if (fileName.empty()) FailWithoutPlace();
   std::string folder = platform::FolderOfPath(fileName);
   if (!folder.empty() && !fs.CreateFolders(folder)) Fail(kCouldNotCreateDirectory, folder);
@@ -75,6 +74,10 @@ void ReplaceWhole(platform::PathFiles& fs, const std::string& fileName, std::str
 }
 
 }  // namespace
+
+void RequireChangeable(const std::string& fileName) {
+  if (fileName == IniFileName() && !IniFileReadOnlyReason().empty()) throw EIniStoreError(IniFileReadOnlyReason());
+}
 
 TIniStore::TIniStore(std::string fileName, platform::PathFiles& files) : files_(files), fileName_(std::move(fileName)) {
   Parse(ReadSettings(files_, fileName_, /*mustExist=*/false));
@@ -133,11 +136,13 @@ void TIniStore::DeleteValue(const std::string& section, const std::string& key) 
 }
 
 void ClearSectionHeader(const std::string& fileName, const std::string& name, platform::PathFiles& files) {
+  RequireChangeable(fileName);
   std::string bytes = ReadSettings(files, fileName, /*mustExist=*/true);
   ReplaceWhole(files, fileName, ini::ClearHeaderLines(bytes, name));
 }
 
 void RemoveEntry(const std::string& fileName, const std::string& name, platform::PathFiles& files) {
+  RequireChangeable(fileName);
   std::string bytes = ReadSettings(files, fileName, /*mustExist=*/true);
   ini::Sections sections = ini::Parse(bytes);
   std::size_t entry = ini::FindEntry(sections, name);

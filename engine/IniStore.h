@@ -12,7 +12,9 @@
 //   "Could not create directory "<folder>"" the file's missing folder cannot be created.
 // An empty file name means that the settings file has no place (the program's own path is
 // unknown): it reads as a missing file, and every write throws EIniStoreError
-// "Settings cannot be saved: ..." without writing anything anywhere.
+// "Settings cannot be saved: ..." without writing anything anywhere. The program's own settings
+// file (IniFileName) is read but never written when the program may not change it
+// (IniFileReadOnlyReason): every write throws EIniStoreError with that reason (RequireChangeable).
 //
 // Every write replaces the file in one step: the new text goes to a temporary file in the same
 // folder, is flushed to the disk and renamed over the old file, which keeps its permissions. On
@@ -71,6 +73,11 @@ class TIniStore {
   std::string fileName_;
   ini::Sections sections_;
 };
+
+// Throws EIniStoreError with IniFileReadOnlyReason when `fileName` is the program's settings file
+// (IniFileName) and the program may not change it; does nothing otherwise. Every write below and
+// every write of a TIniStore checks it before it touches anything.
+void RequireChangeable(const std::string& fileName);
 
 // Blanks every line of the file at `fileName` that is exactly "[" + name + "]" apart from bytes
 // below 33 around it (names compared byte for byte, case included), and writes the file back with

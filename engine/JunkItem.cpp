@@ -43,6 +43,12 @@ TJunkItem::TJunkItem() : icon_(ProgramIconBitmap()) {}
 
 TJunkItem::~TJunkItem() = default;
 
+TNotDeleted TJunkItem::TakeNotDeleted() {
+  TNotDeleted taken = std::move(notDeleted_);
+  notDeleted_.Clear();
+  return taken;
+}
+
 void TJunkItem::SetPath(const std::string& path) {
   if (path != path_) path_ = path;
 }
@@ -109,8 +115,14 @@ std::vector<std::string> GetSubFolders(const std::string& folder) {
   EntryList entries;
   if (!handle.IsOpen() || !walk.ListFolder(handle.Get(), entries)) return result;
   std::string prefix = platform::ChildPrefix(folder);
-  for (std::size_t i = 0; i < entries.Count(); ++i)
-    if (entries.Has(i, platform::kEntryFolder)) result.push_back(prefix + std::string(entries.Name(i)));
+  for (std::size_t i = 0; i < entries.Count(); ++i) {
+    std::string path = prefix + std::string(entries.Name(i));
+    // The walk never looks where a link points; this listing, which reads only, counts a link to a
+    // folder among the folders, as the path names one.
+    bool isFolder = entries.Has(i, platform::kEntryFolder) ||
+                  (entries.Has(i, platform::kEntryLink) && platform::Paths().IsExistingFolder(path));
+    if (isFolder) result.push_back(std::move(path));
+  }
   return result;
 }
 

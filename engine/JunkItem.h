@@ -17,6 +17,7 @@
 #include "ChunkedStore.h"
 #include "CleanRules.h"
 #include "Icon.h"
+#include "NotDeleted.h"
 #include "PathList.h"
 #include "platform/FolderWalk.h"
 
@@ -74,8 +75,11 @@ struct TJunkFindings {
 // Clean never deletes anything outside the location:
 //   - A Path that is not absolute stands for no folder: it would be resolved against the folder the
 //     program was started from.
-//   - In an elevated run (SystemFacts::IsElevated) the folder is opened only when no other user can
-//     change where its path leads (FolderWalk::OpenTrustedFolder), at Analyze and again at Clean.
+//   - A location of the settings file never cleans a folder that holds the system, a home folder, a
+//     user's standard folder, the program or its settings file (ProtectedFolders.h).
+//   - The folder is opened only when no other user can change where its path leads
+//     (FolderWalk::OpenTrustedFolder), at Analyze and again at Clean, in an elevated run and in an
+//     ordinary one alike.
 //   - Analyze keeps the folder it searched open until the next Analyze or the item's end, so that
 //     its identity cannot pass to another folder; Clean works only when the path still leads to
 //     that very folder, and works from it, resolving every stored path again one folder at a time
@@ -95,6 +99,11 @@ class TJunkItem {
   // Empty: the location is the whole folder. Otherwise: the immediate subfolders of Path whose
   // names begin with this text, letters compared ignoring case.
   std::string Filter;
+  // The settings file that the location comes from, written directly by the creator; empty for a
+  // built-in location. Such a location is cleaned whole, so its runs leave alone, and say why, a
+  // folder that holds the system, a home folder, a user's standard folder, the program or the
+  // settings file (ProtectedFolders.h).
+  std::string SettingsFile;
 
   const std::string& Path() const { return path_; }
   void SetPath(const std::string& path);
@@ -148,10 +157,19 @@ class TJunkItem {
     bool isDescription = false;
   };
   TItemDescription DescriptionOf(std::string_view path) const;
+  // What the last Clean came to and could not delete, with why: the files of Files and the
+  // folders of Folders that stayed, and the descriptions of described items that stayed although
+  // their items went. Something that was gone already is not among them. Empty until a Clean has
+  // run, when a Clean left the whole folder alone (SkipReason), and from the start of each Analyze
+  // and Clean.
+  const TNotDeleted& NotDeleted() const { return notDeleted_; }
+  // Hands NotDeleted over and leaves it empty: for a window that still shows it after the Analyze
+  // that measures the location again.
+  TNotDeleted TakeNotDeleted();
   // Why the last Analyze or Clean left the location's folder alone, or a part of it, as a sentence
   // for the user ("/tmp/x can be changed by another user", "Firefox is running", "needs root");
-  // empty when it did not. An empty Path, or a folder that does not exist, is no reason: there is
-  // simply nothing to clean.
+  // empty when it did not. An
+  // empty Path, or a folder that does not exist, is no reason: there is simply nothing to clean.
   const std::string& SkipReason() const { return skipReason_; }
 
   // Analyze and Clean work through the installed FolderWalk and SystemFacts (JunkItemRun).
@@ -163,7 +181,7 @@ class TJunkItem {
   void Analyze();
   // Deletes the files in Files and removes the folders in Folders with everything in them, as
   // the last Analyze left them. Files that cannot be deleted are skipped; a folder's removal stops
-  // at its first entry that cannot be removed. An exception from the handler ends Clean and passes
+  // at its first entry that cannot be removed. What stays is written down in NotDeleted. An exception from the handler ends Clean and passes
   // on. Files, Folders and SizeKB stay as they were. Throws EJunkBusy when already running.
   // The Rules are applied again to every entry just before it would go: what no longer passes
   // them stays (and so do the folders that hold it), and the removal goes on with the next entry.
@@ -185,6 +203,7 @@ class TJunkItem {
   TIconBitmap icon_;
   std::string path_;
   TJunkFindings found_;
+  TNotDeleted notDeleted_;
   std::string skipReason_;
   // Set by a running Analyze or Clean for its length.
   bool busy_ = false;

@@ -4,6 +4,7 @@
 
 #include "JunkRemoval.h"
 #include "JunkSearch.h"
+#include "ProtectedFolders.h"
 
 namespace brisko {
 
@@ -23,7 +24,8 @@ JunkItemRun::JunkItemRun(TJunkItem& item, platform::FolderWalk& walk, platform::
       system_(system),
       report_(item.onJunkFound_),
       pump_(item.processMessages_),
-      rules_(item.Rules) {
+      rules_(item.Rules),
+      elevated_(system.IsElevated()) {
   if (item.busy_) throw EJunkBusy("This location is being analysed or cleaned; try again when that has finished.");
   item.busy_ = true;
   item.stopRequested_ = false;
@@ -55,11 +57,18 @@ void JunkItemRun::Tick() {
   }
 }
 
-bool JunkItemRun::MayEnter(FolderHandle folder) {
+bool JunkItemRun::MayEnter(FolderHandle parent, FolderHandle folder) {
+  if (elevated_ && !walk_.PlacedByTrustedUsers(parent, folder)) return false;
   const TRuleJudge* judge = Judge();
   if (!judge || !judge->JudgesFolders()) return true;
   std::optional<platform::EntryFacts> facts = walk_.Facts(folder, "");
   return facts && judge->FolderMayBeEntered(*facts);
+}
+
+bool JunkItemRun::MayRemoveWhole(FolderHandle folder, const char* name, std::uint8_t flags) {
+  if (!elevated_ || (flags & platform::kEntryLink)) return true;
+  FolderGuard sub(walk_.OpenSubfolder(folder, name), walk_);
+  return sub.IsOpen() && walk_.PlacedByTrustedUsers(folder, sub.Get());
 }
 
 bool JunkItemRun::LeafMayGo(FolderHandle folder, const char* name) {
@@ -68,26 +77,78 @@ bool JunkItemRun::LeafMayGo(FolderHandle folder, const char* name) {
   if (!judge->NameMayGo(name)) return false;
   if (!judge->NeedsFacts()) return true;
   std::optional<platform::EntryFacts> facts = walk_.Facts(folder, name);
-  return facts && judge->FactsMayGo(*facts);
+  if (!facts || !judge->FactsMayGo(*facts)) return false;
+  return !rules_.NotInUse || (facts->kind == platform::EntryKind::kFile &&
+                              walk_.UseOf(folder, name) == platform::FileUse::kUnused);
 }
 
-FolderHandle OpenLocationFolder(const std::string& path, platform::FolderWalk& walk, platform::SystemFacts& system,
-                                std::string& reason) {
+JunkItemRun::TLeaf JunkItemRun::DeleteLeaf(FolderHandle folder, const char* name, bool orEmptyFolder,
+                                           platform::DeleteResult* why) {
+  using platform::DeleteResult;
+  // Something already gone is no failure: someone else deleted or moved it first.
+  const auto outcome = [why](DeleteResult result) {
+    if (result == DeleteResult::kDeleted || result == DeleteResult::kGone) return TLeaf::kDeleted;
+    if (why) *why = result;
+    return TLeaf::kFailed;
+  };
+  const TRuleJudge* judge = Judge();
+  if (!judge) {
+    const DeleteResult asFile = walk_.DeleteEntry(folder, name);
+    if (!orEmptyFolder || asFile == DeleteResult::kDeleted || asFile == DeleteResult::kGone) return outcome(asFile);
+    const DeleteResult asFolder = walk_.RemoveEmptyFolder(folder, name);
+    if (asFolder == DeleteResult::kDeleted || asFolder == DeleteResult::kGone) return TLeaf::kDeleted;
+    // The more telling answer: a folder is no wrong kind for the second call.
+    return outcome(asFile == DeleteResult::kWrongKind ? asFolder : asFile);
+  }
+  if (!judge->NameMayGo(name)) return TLeaf::kKept;
+  std::optional<platform::EntryFacts> facts;
+  if (judge->NeedsFacts()) {
+    facts = walk_.Facts(folder, name);
+    if (facts && facts->kind == platform::EntryKind::kNone) return TLeaf::kDeleted;
+    if (!facts || !judge->FactsMayGo(*facts)) return TLeaf::kKept;
+  }
+  if (!rules_.NotInUse) return outcome(walk_.DeleteEntry(folder, name));
+  // Decided at the moment of the deletion: a file opened or mapped since Analyze, or since the
+  // last look, stays. What is not a regular file cannot be told unused.
+  if (!facts || facts->kind != platform::EntryKind::kFile) return TLeaf::kKept;
+  switch (walk_.DeleteFileIfUnused(folder, name, facts->identity)) {
+    case platform::UnusedDeletion::kDeleted: return TLeaf::kDeleted;
+    case platform::UnusedDeletion::kInUse:
+    case platform::UnusedDeletion::kUnknownUse: return TLeaf::kInUse;
+    case platform::UnusedDeletion::kFailed: return outcome(DeleteResult::kFailed);
+    default: return TLeaf::kKept;
+  }
+}
+
+FolderHandle OpenLocationFolder(const std::string& path, const std::string& settingsFile, platform::FolderWalk& walk,
+                                platform::SystemFacts& system, std::string& reason) {
   if (path.empty()) return platform::kNoFolder;
   if (!platform::IsAbsolutePath(path)) {
     reason = "\"" + path + "\" is not an absolute path";
     return platform::kNoFolder;
   }
-  if (!system.IsElevated()) return walk.OpenFolder(path);
+  // Every run, elevated or not: a path that another user can change lets that user choose what
+  // the run deletes, and even an ordinary run holds rights that the other user lacks, over the
+  // running user's own files.
+  FolderGuard folder(platform::kNoFolder, walk);
   std::string changeable;
-  FolderHandle folder = walk.OpenTrustedFolder(path, changeable);
-  if (folder == platform::kNoFolder && !changeable.empty()) reason = changeable + " can be changed by another user";
-  return folder;
+  folder.Reset(walk.OpenTrustedFolder(path, changeable));
+  if (!folder.IsOpen() && !changeable.empty()) reason = changeable + " can be changed by another user";
+  if (folder.IsOpen() && !settingsFile.empty()) {
+    // Judged on the very folder that the run will work from.
+    std::string protectedBecause = ProtectedFolderReason(folder.Get(), path, settingsFile, walk, system);
+    if (!protectedBecause.empty()) {
+      reason = std::move(protectedBecause);
+      return platform::kNoFolder;
+    }
+  }
+  return folder.Release();
 }
 
 void JunkItemRun::Analyze() {
   TJunkFindings& found = item_.found_;
   found.Clear();
+  item_.notDeleted_.Clear();
   item_.skipReason_.clear();
   try {
     if (!MustLeaveAlone(rules_, item_.skipReason_, walk_, system_)) {
@@ -114,6 +175,7 @@ void JunkItemRun::Analyze() {
 
 void JunkItemRun::Clean() {
   const TJunkFindings& found = item_.found_;
+  item_.notDeleted_.Clear();
   try {
     FolderHandle root = platform::kNoFolder;
     if (found.analysedRoot.IsOpen()) {
@@ -135,7 +197,7 @@ void JunkItemRun::Clean() {
     }
     // Judged again now: a file that became newer, changed hands or was opened since Analyze stays.
     if (root != platform::kNoFolder) StartJudging(root);
-    JunkRemoval(*this, found).Remove(root);
+    JunkRemoval(*this, found, item_.notDeleted_).Remove(root);
   } catch (const TRunStopped&) {
   }
 }

@@ -7,6 +7,7 @@
 // list or delete. Only a run writes what an item found (TJunkFindings).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -20,17 +21,20 @@ namespace brisko {
 // Thrown inside a run when the item was asked to stop; caught where the run began.
 struct TRunStopped {};
 
-// Opens the folder of a location's `path` as a run does (in an elevated run only when no other
-// user can change where the path leads), or sets `reason` to why the path may not be used. An
-// empty path, or a folder that does not exist, is no reason: kNoFolder with `reason` unchanged.
-platform::FolderHandle OpenLocationFolder(const std::string& path, platform::FolderWalk& walk,
-                                          platform::SystemFacts& system, std::string& reason);
+// Opens the folder of a location's `path` as a run does (only when no other user can change where
+// the path leads, FolderWalk::OpenTrustedFolder), or sets `reason` to why the path may not be
+// used. A location of the settings file `settingsFile` (empty for a built-in one) may not be a
+// protected folder (ProtectedFolders.h). An empty path, or a folder that does not exist, is no reason:
+// kNoFolder with `reason` unchanged.
+platform::FolderHandle OpenLocationFolder(const std::string& path, const std::string& settingsFile,
+                                          platform::FolderWalk& walk, platform::SystemFacts& system,
+                                          std::string& reason);
 
 class JunkItemRun {
  public:
   // Marks the item busy until the run ends. Throws EJunkBusy when it already is. The location is
-  // opened, searched and cleaned through `walk`; whether the run is elevated, and the facts that
-  // the rules judge by, come from `system`.
+  // opened, searched and cleaned through `walk`; the facts that the rules judge by come from
+  // `system`.
   JunkItemRun(TJunkItem& item, platform::FolderWalk& walk, platform::SystemFacts& system);
   ~JunkItemRun();
   JunkItemRun(const JunkItemRun&) = delete;
@@ -49,11 +53,33 @@ class JunkItemRun {
   // The item's handler as it stood when the run began (empty when unset).
   const TJunkFoundEvent& Report() const { return report_; }
 
-  // Whether the rules let the walk enter the open `folder`.
-  bool MayEnter(platform::FolderHandle folder);
+  // Whether the run holds rights over other users' files (SystemFacts::IsElevated), as it did when
+  // it began.
+  bool Elevated() const { return elevated_; }
+  // Whether the walk may enter the open `folder`, just opened as an entry of the open `parent`: by
+  // the rules, and in an elevated run only where no other user could have put it
+  // (FolderWalk::PlacedByTrustedUsers). A folder that it may not enter it may not remove either.
+  bool MayEnter(platform::FolderHandle parent, platform::FolderHandle folder);
+  // Whether the subfolder `name` of `folder`, listed with `flags`, may be listed among the folders
+  // that Clean removes whole, as far as where it stands goes: in an elevated run only where it may
+  // be entered (a link, which goes as a link, may be listed).
+  bool MayRemoveWhole(platform::FolderHandle folder, const char* name, std::uint8_t flags);
   // Whether the rules let the entry `name` of `folder`, which is not entered as a folder, be
-  // listed or deleted.
+  // listed (Analyze): a file that the rules want unused must be unused now.
   bool LeafMayGo(platform::FolderHandle folder, const char* name);
+  // What Clean did with such an entry.
+  enum class TLeaf : std::uint8_t {
+    kDeleted,  // deleted, or already gone
+    kKept,     // the rules keep it now: it changed since Analyze
+    kInUse,    // a process uses it, or whether one does cannot be told
+    kFailed,   // it could not be deleted
+  };
+  // Deletes the entry `name` of `folder`, not entered as a folder, when the rules let it go now. A
+  // file that the rules want unused goes only if no process uses it at the moment it is deleted
+  // (FolderWalk::DeleteFileIfUnused). With `orEmptyFolder`, and without rules, an empty folder that
+  // could not be entered goes too. On kFailed, `why` (when given) says what the system answered.
+  TLeaf DeleteLeaf(platform::FolderHandle folder, const char* name, bool orEmptyFolder = false,
+                   platform::DeleteResult* why = nullptr);
   // Counts one entry, and every few entries lets the caller's window run. Throws TRunStopped once
   // the item was asked to stop.
   void Tick();
@@ -61,7 +87,7 @@ class JunkItemRun {
  private:
   // OpenLocationFolder with the item's SkipReason as the reason.
   platform::FolderHandle OpenLocation(const std::string& path) {
-    return OpenLocationFolder(path, walk_, system_, item_.skipReason_);
+    return OpenLocationFolder(path, item_.SettingsFile, walk_, system_, item_.skipReason_);
   }
   // Makes the judge of the rules for the open location folder `root`, and notes in the item's
   // SkipReason the sandboxed applications whose folders there it keeps while they run.
@@ -76,6 +102,7 @@ class JunkItemRun {
   const TProcessMessagesEvent pump_;
   const TCleanRules rules_;
   std::optional<TRuleJudge> judge_;
+  const bool elevated_;
   unsigned ticks_ = 0;
 };
 

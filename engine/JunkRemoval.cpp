@@ -11,6 +11,7 @@
 
 namespace brisko {
 
+using platform::DeleteResult;
 using platform::EntryList;
 using platform::FolderHandle;
 
@@ -29,7 +30,8 @@ bool SplitBelow(std::string_view path, std::string_view rootPrefix, std::string_
 
 }  // namespace
 
-JunkRemoval::JunkRemoval(JunkItemRun& run, const TJunkFindings& found) : run_(run), walk_(run.Walk()), found_(found) {}
+JunkRemoval::JunkRemoval(JunkItemRun& run, const TJunkFindings& found, TNotDeleted& notDeleted)
+    : run_(run), walk_(run.Walk()), found_(found), notDeleted_(notDeleted) {}
 
 bool JunkRemoval::FoldersAllowed(std::string_view folders) const {
   const TRuleJudge* judge = run_.Judge();
@@ -44,11 +46,16 @@ bool JunkRemoval::FoldersAllowed(std::string_view folders) const {
 }
 
 void JunkRemoval::Remove(FolderHandle root) {
-  std::vector<bool> changedRecently;
-  if (root != platform::kNoFolder) changedRecently = FoldersChangedRecently(root);
+  std::vector<TFolderState> states;
+  if (root != platform::kNoFolder) states = FoldersChangedRecently(root);
   DeleteFiles(root, std::min(found_.describedFrom, found_.files.Count()));
-  if (root != platform::kNoFolder) RemoveFolders(root, changedRecently);
+  if (root != platform::kNoFolder) RemoveFolders(root, states);
   DeleteDescriptions(root);
+}
+
+bool JunkRemoval::IsGone(FolderHandle parent, const char* name) {
+  std::optional<platform::EntryFacts> facts = walk_.Facts(parent, name);
+  return facts && facts->kind == platform::EntryKind::kNone;
 }
 
 // Deletes the first `count` files by resolving each stored path again, one folder at a time from
@@ -59,33 +66,59 @@ void JunkRemoval::DeleteFiles(FolderHandle root, std::size_t count) {
   std::optional<FolderChainCursor> cursor;
   if (root != platform::kNoFolder) {
     chain.emplace(walk_, root);
-    cursor.emplace(*chain, [this](FolderHandle folder) { return run_.MayEnter(folder); });
+    cursor.emplace(*chain, [this](FolderHandle parent, FolderHandle folder) { return run_.MayEnter(parent, folder); });
   }
   const TJunkFoundEvent& report = run_.Report();
   const std::string rootPrefix = platform::ChildPrefix(found_.analysedPath);
   std::string path, name;
+  bool lostTheWay = false;
   for (std::size_t i = 0; i < count; ++i) {
     run_.Tick();
     path.assign(found_.files[i]);
     if (report) report(path);
+    if (lostTheWay) notDeleted_.Add(path, {}, false, TNotDeletedReason::kChanged);
     std::string_view folders;
-    if (!cursor || !SplitBelow(path, rootPrefix, folders, name) || !FoldersAllowed(folders)) continue;
+    if (!cursor || !SplitBelow(path, rootPrefix, folders, name)) continue;
+    if (!FoldersAllowed(folders)) {
+      // The application whose folder holds it has started since Analyze: the file is its own again.
+      notDeleted_.Add(path, {}, false, TNotDeletedReason::kInUse);
+      continue;
+    }
     if (cursor->MoveTo(folders)) {
-      if (run_.LeafMayGo(chain->Top(), name.c_str())) walk_.DeleteEntry(chain->Top(), name.c_str());
+      const FolderHandle folder = chain->Top();
+      platform::DeleteResult why = platform::DeleteResult::kFailed;
+      switch (run_.DeleteLeaf(folder, name.c_str(), /*orEmptyFolder=*/false, &why)) {
+        case JunkItemRun::TLeaf::kDeleted: break;
+        case JunkItemRun::TLeaf::kKept:
+          if (!IsGone(folder, name.c_str())) notDeleted_.Add(path, {}, false, TNotDeletedReason::kChanged);
+          break;
+        case JunkItemRun::TLeaf::kInUse: notDeleted_.Add(path, {}, false, TNotDeletedReason::kInUse); break;
+        case JunkItemRun::TLeaf::kFailed:
+          // A folder where the file was: it was replaced since Analyze.
+          notDeleted_.Add(path, {}, false,
+                          why == DeleteResult::kWrongKind ? TNotDeletedReason::kChanged : NotDeletedReasonOf(why));
+          break;
+      }
     } else if (chain->Broken()) {
-      cursor.reset();  // lost the way back up: leave the remaining files alone
+      // Lost the way back up: the remaining files stay.
+      cursor.reset();
+      lostTheWay = true;
+      notDeleted_.Add(path, {}, false, TNotDeletedReason::kChanged);
+    } else if (!IsGone(chain->Top(), cursor->StoppedAt().c_str())) {
+      // A folder on the way is no longer one that may be entered: a link or another user's now.
+      notDeleted_.Add(path, {}, false, TNotDeletedReason::kChanged);
     }
   }
 }
 
 // Which folders found were changed more recently than the location's minimum age allows, seen
-// before Clean deletes anything in them (deleting their files changes them too). Empty when the
-// location has no minimum age.
-std::vector<bool> JunkRemoval::FoldersChangedRecently(FolderHandle root) {
-  std::vector<bool> recent;
+// before Clean deletes anything in them (deleting their files changes them too), and which are
+// gone. Empty when the location has no minimum age.
+std::vector<JunkRemoval::TFolderState> JunkRemoval::FoldersChangedRecently(FolderHandle root) {
+  std::vector<TFolderState> states;
   const TRuleJudge* judge = run_.Judge();
-  if (!judge || run_.Rules().MinimumAgeSeconds <= 0) return recent;
-  recent.assign(found_.folders.Count(), true);
+  if (!judge || run_.Rules().MinimumAgeSeconds <= 0) return states;
+  states.assign(found_.folders.Count(), TFolderState::kChangedRecently);
   FolderChain chain(walk_, root);
   FolderChainCursor cursor(chain);
   const std::string rootPrefix = platform::ChildPrefix(found_.analysedPath);
@@ -94,33 +127,54 @@ std::vector<bool> JunkRemoval::FoldersChangedRecently(FolderHandle root) {
     std::string_view folders;
     if (!SplitBelow(found_.folders[i], rootPrefix, folders, name) || !cursor.MoveTo(folders)) continue;
     std::optional<platform::EntryFacts> facts = walk_.Facts(chain.Top(), name.c_str());
-    recent[i] = !facts || !judge->FolderIsOldEnough(*facts);
+    if (facts && facts->kind == platform::EntryKind::kNone)
+      states[i] = TFolderState::kGone;
+    else if (facts && judge->FolderIsOldEnough(*facts))
+      states[i] = TFolderState::kMayGo;
   }
-  return recent;
+  return states;
 }
 
 // Removes each folder found with everything in it, depth first, working on folder handles. The
 // first entry that cannot be removed ends the removal of that folder, and the next one follows. A
-// folder marked in `changedRecently` stays.
-void JunkRemoval::RemoveFolders(FolderHandle root, const std::vector<bool>& changedRecently) {
+// folder changed too recently stays.
+void JunkRemoval::RemoveFolders(FolderHandle root, const std::vector<TFolderState>& states) {
   FolderChain chain(walk_, root);
-  FolderChainCursor cursor(chain, [this](FolderHandle folder) { return run_.MayEnter(folder); });
+  FolderChainCursor cursor(chain, [this](FolderHandle parent, FolderHandle folder) { return run_.MayEnter(parent, folder); });
   const std::string rootPrefix = platform::ChildPrefix(found_.analysedPath);
   std::string name;
   for (std::size_t i = 0; i < found_.folders.Count(); ++i) {
-    if (i < changedRecently.size() && changedRecently[i]) continue;
-    std::string_view folders;
-    if (!SplitBelow(found_.folders[i], rootPrefix, folders, name) || !FoldersAllowed(folders)) continue;
-    if (!cursor.MoveTo(folders)) {
-      if (chain.Broken()) return;
+    const std::string_view path = found_.folders[i];
+    const TFolderState state = i < states.size() ? states[i] : TFolderState::kMayGo;
+    if (state == TFolderState::kGone) continue;
+    if (state == TFolderState::kChangedRecently) {
+      notDeleted_.Add(path, {}, true, TNotDeletedReason::kChanged);
       continue;
     }
-    RemoveTree(chain.Top(), name.c_str());
+    std::string_view folders;
+    if (!SplitBelow(path, rootPrefix, folders, name)) continue;
+    if (!FoldersAllowed(folders)) {
+      notDeleted_.Add(path, {}, true, TNotDeletedReason::kInUse);
+      continue;
+    }
+    if (!cursor.MoveTo(folders)) {
+      if (chain.Broken()) {
+        for (std::size_t rest = i; rest < found_.folders.Count(); ++rest)
+          notDeleted_.Add(found_.folders[rest], {}, true, TNotDeletedReason::kChanged);
+        return;
+      }
+      if (!IsGone(chain.Top(), cursor.StoppedAt().c_str()))
+        notDeleted_.Add(path, {}, true, TNotDeletedReason::kChanged);
+      continue;
+    }
+    if (std::optional<TNotDeletedReason> why = RemoveTree(chain.Top(), name.c_str()))
+      notDeleted_.Add(path, {}, true, *why);
   }
 }
 
 // Deletes the descriptions that the last Analyze listed after the items, each only when the item
-// it describes is no longer there. Reports each.
+// it describes is no longer there. Reports each. A description whose item stays is kept on
+// purpose, and the item is what did not go.
 void JunkRemoval::DeleteDescriptions(FolderHandle root) {
   const TJunkFoundEvent& report = run_.Report();
   const std::optional<TCleanRules::TDescribedItems>& described = run_.Rules().DescribedItems;
@@ -129,14 +183,13 @@ void JunkRemoval::DeleteDescriptions(FolderHandle root) {
   if (root != platform::kNoFolder && described) {
     items.emplace(walk_, root);
     if (!described->ItemsFolder.empty() &&
-        (!items->Push(described->ItemsFolder.c_str()) || !run_.MayEnter(items->Top()))) {
-      std::optional<platform::EntryFacts> facts = walk_.Facts(root, described->ItemsFolder.c_str());
-      itemsGone = facts && facts->kind == platform::EntryKind::kNone;
+        (!items->Push(described->ItemsFolder.c_str()) || !run_.MayEnter(root, items->Top()))) {
+      itemsGone = IsGone(root, described->ItemsFolder.c_str());
       items.reset();
     }
     descriptions.emplace(walk_, root);
     if (!described->DescriptionsFolder.empty() &&
-        (!descriptions->Push(described->DescriptionsFolder.c_str()) || !run_.MayEnter(descriptions->Top())))
+        (!descriptions->Push(described->DescriptionsFolder.c_str()) || !run_.MayEnter(root, descriptions->Top())))
       descriptions.reset();
   }
   std::string prefix;
@@ -155,55 +208,79 @@ void JunkRemoval::DeleteDescriptions(FolderHandle root) {
     bool itemGone = itemsGone;
     if (items) {
       std::string item = described->ItemOf(name);
-      std::optional<platform::EntryFacts> facts = walk_.Facts(items->Top(), item.c_str());
-      itemGone = facts && facts->kind == platform::EntryKind::kNone;
+      itemGone = IsGone(items->Top(), item.c_str());
     }
-    if (itemGone && run_.LeafMayGo(descriptions->Top(), name.c_str())) walk_.DeleteEntry(descriptions->Top(), name.c_str());
+    if (!itemGone) continue;
+    // Judged as every entry is, just before it goes.
+    DeleteResult why = DeleteResult::kFailed;
+    switch (run_.DeleteLeaf(descriptions->Top(), name.c_str(), /*orEmptyFolder=*/false, &why)) {
+      case JunkItemRun::TLeaf::kDeleted: break;
+      case JunkItemRun::TLeaf::kKept: notDeleted_.Add(path, {}, false, TNotDeletedReason::kChanged); break;
+      case JunkItemRun::TLeaf::kInUse: notDeleted_.Add(path, {}, false, TNotDeletedReason::kInUse); break;
+      case JunkItemRun::TLeaf::kFailed:
+        notDeleted_.Add(path, {}, false,
+                        why == DeleteResult::kWrongKind ? TNotDeletedReason::kChanged : NotDeletedReasonOf(why));
+        break;
+    }
   }
 }
 
-bool JunkRemoval::RemoveLeaf(FolderHandle parent, const char* name) {
+std::optional<TNotDeletedReason> JunkRemoval::RemoveLeaf(FolderHandle parent, const char* name) {
   run_.Tick();
   // Not entered as a folder: a file, a link, a mount point, or a folder that cannot be opened
   // (which can still go when it is empty).
-  return walk_.DeleteEntry(parent, name) || walk_.RemoveEmptyFolder(parent, name);
+  platform::DeleteResult why = platform::DeleteResult::kFailed;
+  switch (run_.DeleteLeaf(parent, name, /*orEmptyFolder=*/true, &why)) {
+    case JunkItemRun::TLeaf::kDeleted: return std::nullopt;
+    case JunkItemRun::TLeaf::kKept:
+      if (IsGone(parent, name)) return std::nullopt;
+      return TNotDeletedReason::kChanged;
+    case JunkItemRun::TLeaf::kInUse: return TNotDeletedReason::kInUse;
+    case JunkItemRun::TLeaf::kFailed: break;
+  }
+  return NotDeletedReasonOf(why);
 }
 
 // Removes the folder `name` of `parent` with everything in it. Under a location's rules, an entry
 // that may not go is left where it is and the removal goes on; the folders holding it stay, as they
-// are not empty. False when the folder stays.
-bool JunkRemoval::RemoveTree(FolderHandle parent, const char* name) {
+// are not empty. An entry that is gone by the time the removal comes to it is passed over.
+std::optional<TNotDeletedReason> JunkRemoval::RemoveTree(FolderHandle parent, const char* name) {
   struct Frame {
     EntryList entries;
     std::size_t next = 0;
     bool keptSome = false;  // an entry stayed by the rules: this folder cannot be removed
   };
+  const auto stays = [](DeleteResult result) { return result != DeleteResult::kDeleted && result != DeleteResult::kGone; };
   const TRuleJudge* judge = run_.Judge();
-  if (judge && !judge->FolderNameAllowed(name)) return false;
+  if (judge && !judge->FolderNameAllowed(name)) return TNotDeletedReason::kChanged;
   // Most folders are empty by now (their files went first): one call removes them, without
-  // opening and listing them. Rules that judge folders by their owner see each one opened first.
-  const bool judged = judge && judge->JudgesFolders();
-  if (!judged && walk_.RemoveEmptyFolder(parent, name)) return true;
+  // opening and listing them. Rules that judge folders by their owner, and an elevated run, which
+  // judges where each one stands, see each one opened first.
+  const bool judged = (judge && judge->JudgesFolders()) || run_.Elevated();
+  if (!judged && !stays(walk_.RemoveEmptyFolder(parent, name))) return std::nullopt;
   FolderChain chain(walk_, parent);
-  if (!chain.Push(name)) return run_.LeafMayGo(parent, name) && RemoveLeaf(parent, name);
-  if (!run_.MayEnter(chain.Top())) return false;
+  if (!chain.Push(name)) return RemoveLeaf(parent, name);
+  if (!run_.MayEnter(parent, chain.Top())) return TNotDeletedReason::kChanged;
   std::vector<Frame> frames(1);
-  if (!walk_.ListFolder(chain.Top(), frames.back().entries)) return false;
+  if (!walk_.ListFolder(chain.Top(), frames.back().entries)) return TNotDeletedReason::kFailed;
   std::vector<std::string> names{name};
   while (!frames.empty()) {
     Frame& frame = frames.back();
     if (frame.next == frame.entries.Count()) {
       bool kept = frame.keptSome;
       frames.pop_back();
-      if (!chain.Pop()) return false;
+      if (!chain.Pop()) return TNotDeletedReason::kChanged;
       if (kept) {
-        if (frames.empty()) return false;
+        if (frames.empty()) return TNotDeletedReason::kNotEmpty;
         frames.back().keptSome = true;
         names.pop_back();
         continue;
       }
       run_.Tick();
-      if (!walk_.RemoveEmptyFolder(chain.Top(), names.back().c_str())) return false;
+      const DeleteResult result = walk_.RemoveEmptyFolder(chain.Top(), names.back().c_str());
+      // The folder itself could not go: it is the reason when it is the one found, else the reason
+      // that the one found still holds something.
+      if (stays(result)) return frames.empty() ? NotDeletedReasonOf(result) : TNotDeletedReason::kNotEmpty;
       names.pop_back();
       continue;
     }
@@ -216,26 +293,29 @@ bool JunkRemoval::RemoveTree(FolderHandle parent, const char* name) {
         continue;
       }
       run_.Tick();
-      if (!judged && walk_.RemoveEmptyFolder(chain.Top(), entry)) continue;
+      if (!judged && !stays(walk_.RemoveEmptyFolder(chain.Top(), entry))) continue;
     }
+    const FolderHandle here = chain.Top();
     if (realFolder && chain.Push(entry)) {
-      if (!run_.MayEnter(chain.Top())) {
+      if (!run_.MayEnter(here, chain.Top())) {
         chain.Pop();
         frame.keptSome = true;
         continue;
       }
       names.emplace_back(entry);
       frames.emplace_back();
-      if (!walk_.ListFolder(chain.Top(), frames.back().entries)) return false;
+      if (!walk_.ListFolder(chain.Top(), frames.back().entries)) return TNotDeletedReason::kNotEmpty;
       continue;
     }
-    if (!run_.LeafMayGo(chain.Top(), entry)) {
+    // An entry kept by the rules, or in use, keeps its folder; one that the system refused ends the
+    // removal of the folder found.
+    if (std::optional<TNotDeletedReason> stayed = RemoveLeaf(chain.Top(), entry)) {
+      if (*stayed != TNotDeletedReason::kChanged && *stayed != TNotDeletedReason::kInUse)
+        return TNotDeletedReason::kNotEmpty;
       frame.keptSome = true;
-      continue;
     }
-    if (!RemoveLeaf(chain.Top(), entry)) return false;
   }
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace brisko

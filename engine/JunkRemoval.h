@@ -5,44 +5,58 @@
 // so a folder replaced by a link since Analyze cannot redirect the removal. Links are removed as
 // links and never followed; mount points are never entered. The run (JunkItemRun) judges every
 // folder before it is entered and every entry just before it goes: what no longer passes the
-// location's rules stays, and so do the folders that hold it.
+// location's rules stays, and so do the folders that hold it. What stays of the entries found is
+// written down with the reason (NotDeleted.h).
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 #include <vector>
 
+#include <cstdint>
+#include <optional>
+
 #include "JunkItem.h"
+#include "JunkItemRun.h"
+#include "NotDeleted.h"
 #include "platform/FolderWalk.h"
 
 namespace brisko {
 
-class JunkItemRun;
-
 class JunkRemoval {
  public:
-  JunkRemoval(JunkItemRun& run, const TJunkFindings& found);
+  // Writes what stays to `notDeleted`.
+  JunkRemoval(JunkItemRun& run, const TJunkFindings& found, TNotDeleted& notDeleted);
 
   // Deletes the files found (the described items' descriptions last, each only once its item is
   // gone) and removes the folders found with everything in them, reporting each file. `root` is
-  // kNoFolder when nothing may be deleted: the files are still reported.
+  // kNoFolder when nothing may be deleted: the files are still reported, and nothing is written
+  // down as not deleted.
   void Remove(platform::FolderHandle root);
 
  private:
+  // Of a folder found, just before Clean works in it.
+  enum class TFolderState : std::uint8_t { kMayGo, kChangedRecently, kGone };
+
   void DeleteFiles(platform::FolderHandle root, std::size_t count);
-  std::vector<bool> FoldersChangedRecently(platform::FolderHandle root);
-  void RemoveFolders(platform::FolderHandle root, const std::vector<bool>& changedRecently);
+  std::vector<TFolderState> FoldersChangedRecently(platform::FolderHandle root);
+  void RemoveFolders(platform::FolderHandle root, const std::vector<TFolderState>& states);
   void DeleteDescriptions(platform::FolderHandle root);
-  bool RemoveTree(platform::FolderHandle parent, const char* name);
   // Whether the rules let every folder on the way `folders` ("a/b", relative to the location's
   // folder) be entered by its name: a folder that became one the rules keep (a sandboxed
   // application's that started to run) holds nothing that may go.
   bool FoldersAllowed(std::string_view folders) const;
-  bool RemoveLeaf(platform::FolderHandle parent, const char* name);
+  // Why the folder `name` of `parent` stays; nullopt when it was removed or is gone.
+  std::optional<TNotDeletedReason> RemoveTree(platform::FolderHandle parent, const char* name);
+  // Why the entry `name` of `parent`, not entered as a folder, stays; nullopt when it went or is gone.
+  std::optional<TNotDeletedReason> RemoveLeaf(platform::FolderHandle parent, const char* name);
+  // Whether `parent` no longer holds an entry `name`.
+  bool IsGone(platform::FolderHandle parent, const char* name);
 
   JunkItemRun& run_;
   platform::FolderWalk& walk_;  // the run's
   const TJunkFindings& found_;
+  TNotDeleted& notDeleted_;
 };
 
 }  // namespace brisko

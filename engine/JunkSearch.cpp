@@ -55,10 +55,14 @@ void JunkSearch::CollectFilteredFolders(FolderHandle root, const std::string& pa
     std::string fullPath = prefix + std::string(entries.Name(i));
     if (!StartsWithIgnoringAsciiCase(ReplaceAll(fullPath, path, ""), filter)) continue;
     if (judge && !judge->FolderNameAllowed(entries.Name(i))) continue;
-    if (!rules.KeepMatchedFolders) found_.folders.Add(fullPath);
-    // A matching subfolder that is a link is kept for removal as a link, but not searched.
+    // A matching subfolder that is a link is kept for removal as a link, but not searched; one that
+    // may not be entered is neither searched nor removed.
     FolderChain chain(walk_, root);
-    if (!chain.Push(entries.CName(i)) || !run_.MayEnter(chain.Top())) continue;
+    bool entered = chain.Push(entries.CName(i));
+    if (entered && !run_.MayEnter(root, chain.Top())) continue;
+    if (!entered && run_.Elevated() && !entries.Has(i, platform::kEntryLink)) continue;
+    if (!rules.KeepMatchedFolders) found_.folders.Add(fullPath);
+    if (!entered) continue;
     CollectFiles(chain.Top(), platform::ChildPrefix(fullPath),
                  rules.KeepMatchedFolders && rules.Subfolders == TSubfolders::kRemove);
   }
@@ -96,7 +100,7 @@ void JunkSearch::CollectSubPaths(FolderHandle folder, const std::string& prefix,
     }
     if (!isFolder || entries.Has(i, platform::kEntryLink)) continue;
     FolderChain chain(walk_, folder);
-    if (!chain.Push(entries.CName(i)) || !run_.MayEnter(chain.Top())) continue;
+    if (!chain.Push(entries.CName(i)) || !run_.MayEnter(folder, chain.Top())) continue;
     CollectSubPaths(chain.Top(), fullPath + platform::kPathDelimiter, paths, deeper, depth + 1);
   }
 }
@@ -105,12 +109,19 @@ void JunkSearch::CollectReached(FolderHandle folder, const EntryList& entries, s
                                 const std::string& fullPath) {
   const TCleanRules& rules = run_.Rules();
   const char* name = entries.CName(i);
+  // What a SubPath reaches and keeps is a folder: a link in its place is not it, and stays. On
+  // POSIX a link is a link alone, whatever it points to.
+  if (entries.Has(i, platform::kEntryLink) && rules.KeepMatchedFolders) return;
   if (entries.Has(i, platform::kEntryFolder)) {
-    if (!rules.KeepMatchedFolders && FolderMayBeRemoved(folder, name)) found_.folders.Add(fullPath);
-    // A folder reached through a link is removed as the link, never searched.
-    if (entries.Has(i, platform::kEntryLink)) return;
+    // A folder reached through a link is removed as the link, never searched; one that may not be
+    // entered is neither searched nor removed.
+    const bool link = entries.Has(i, platform::kEntryLink);
     FolderChain chain(walk_, folder);
-    if (!chain.Push(name) || !run_.MayEnter(chain.Top())) return;
+    const bool entered = !link && chain.Push(name);
+    if (entered && !run_.MayEnter(folder, chain.Top())) return;
+    if (!entered && !link && run_.Elevated()) return;
+    if (!rules.KeepMatchedFolders && FolderMayBeRemoved(folder, name)) found_.folders.Add(fullPath);
+    if (!entered) return;
     CollectFiles(chain.Top(), fullPath + platform::kPathDelimiter,
                  rules.KeepMatchedFolders && rules.Subfolders == TSubfolders::kRemove);
     return;
@@ -137,7 +148,7 @@ void JunkSearch::CollectDescribedItems(FolderHandle root, const std::string& pat
   const std::string prefix = platform::ChildPrefix(path);
   found_.described = described;
   auto open = [&](FolderChain& chain, const std::string& folder) {
-    return folder.empty() || (chain.Push(folder.c_str()) && run_.MayEnter(chain.Top()));
+    return folder.empty() || (chain.Push(folder.c_str()) && run_.MayEnter(root, chain.Top()));
   };
   auto prefixOf = [&](const std::string& folder) {
     return folder.empty() ? prefix : prefix + folder + platform::kPathDelimiter;
@@ -192,11 +203,14 @@ void JunkSearch::CollectPrefixedItems(FolderHandle folder, const std::string& pr
       continue;
     }
     if (run_.Rules().Subfolders != TSubfolders::kRemove || (judge && !judge->FolderNameAllowed(name))) continue;
-    if (FolderMayBeRemoved(folder, entries.CName(i))) found_.folders.Add(fullPath);
-    if (entries.Has(i, platform::kEntryLink)) continue;
+    // As a folder that a SubPath reaches (CollectReached).
+    const bool link = entries.Has(i, platform::kEntryLink);
     FolderChain chain(walk_, folder);
-    if (chain.Push(entries.CName(i)) && run_.MayEnter(chain.Top()))
-      CollectFiles(chain.Top(), fullPath + platform::kPathDelimiter, false);
+    const bool entered = !link && chain.Push(entries.CName(i));
+    if (entered && !run_.MayEnter(folder, chain.Top())) continue;
+    if (!entered && !link && run_.Elevated()) continue;
+    if (FolderMayBeRemoved(folder, entries.CName(i))) found_.folders.Add(fullPath);
+    if (entered) CollectFiles(chain.Top(), fullPath + platform::kPathDelimiter, false);
   }
 }
 
@@ -234,6 +248,7 @@ void JunkSearch::CollectFiles(FolderHandle folder, std::string prefix, bool coll
           if (!facts || (run_.Rules().OwnerOnly && !facts->ownedByInvokingUser)) continue;
           collect = judge->FolderIsOldEnough(*facts);
         }
+        if (collect && run_.Elevated()) collect = run_.MayRemoveWhole(chain.Top(), entries.CName(i), flags);
         if (collect) found_.folders.Add(prefix, entries.Name(i));
         if (searchSubfolders && !(flags & (platform::kEntryLink | platform::kEntryHidden | platform::kEntrySystem)))
           frame.subfolders.Add(entries.Name(i), flags);
@@ -258,8 +273,9 @@ void JunkSearch::CollectFiles(FolderHandle folder, std::string prefix, bool coll
       continue;
     }
     std::size_t i = frame.next++;
+    const FolderHandle parent = chain.Top();
     if (!chain.Push(frame.subfolders.CName(i))) continue;  // gone, or swapped for a link
-    if (!run_.MayEnter(chain.Top())) {
+    if (!run_.MayEnter(parent, chain.Top())) {
       chain.Pop();
       continue;
     }

@@ -18,7 +18,7 @@ std::string ForeseenSkipReason(const TJunkItem& item, platform::FolderWalk& walk
   // The same checks, in the same order, as a run of Analyze makes before its search.
   std::string reason;
   if (MustLeaveAlone(item.Rules, reason, walk, system)) return reason;
-  platform::FolderGuard folder(OpenLocationFolder(item.Path(), walk, system, reason), walk);
+  platform::FolderGuard folder(OpenLocationFolder(item.Path(), item.SettingsFile, walk, system, reason), walk);
   return reason;
 }
 

@@ -17,7 +17,8 @@ int LoadJunkLocations(TBriskoObject& scanner, const std::string& settingsFile);
 
 // Why the next Analyze of `item` would leave its folder alone, in Analyze's own words (its
 // SkipReason), found without searching anything: its Path is not absolute, its Rules say so now (a
-// browser runs), or, in an elevated run, another user can change where the Path leads. Empty when
+// browser runs), another user can change where the Path leads, or the Path of a
+// location of the settings file leads to a protected folder (ProtectedFolders.h). Empty when
 // Analyze would search the folder, and when there is nothing to search (an empty Path, or no
 // folder there). Opens the folder to check it, and closes it again.
 std::string ForeseenSkipReason(const TJunkItem& item, platform::FolderWalk& walk = platform::Walk(),

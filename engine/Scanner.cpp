@@ -71,6 +71,7 @@ void TBriskoObject::LoadCustomPaths(const std::string& fileName) {
   for (const std::string& name : names) {
     auto item = std::make_unique<TJunkItem>();
     item->Name = name;
+    item->SettingsFile = fileName;
     std::string path = store.ReadValue(name, "Path", "");
     item->SetPath(ReplaceAll(ReplaceAll(path, "C:", drive), "USERNAME", user));
     item->SetIconSource(store.ReadValue(name, "Application", ""));

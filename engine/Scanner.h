@@ -50,7 +50,8 @@ class TBriskoObject {
   TProcessMessagesEvent ProcessMessages;
 
   // Clears Items and appends one location per section of the settings file at `fileName`: its
-  // "Path" with "C:" and "USERNAME" replaced, its "Application" as icon source. Errors of the
+  // "Path" with "C:" and "USERNAME" replaced, its "Application" as icon source, `fileName` as its
+  // SettingsFile. Errors of the
   // settings file pass on; items appended before the error stay. EJunkBusy during a run.
   void LoadCustomPaths(const std::string& fileName);
   // Analyses every item in list order, handing each the scanner's handler and hook first.

@@ -7,7 +7,7 @@
 #     folder, where the desktop entry and the AppStream metadata are validated and every
 #     installed file is checked;
 #  2. builds the package with cpack (build-package/brisko_<version>_<arch>.deb) and checks that
-#     its dependencies were read from the binary;
+#     its dependencies were read from the binary and that it owns /etc/brisko with a postrm;
 #  3. installs the package with apt-get; checks that the systemd units of the console program pass
 #     systemd-analyze verify and are not enabled; runs the installed /usr/bin/brisko-cli as an
 #     ordinary user (--version, and list, which must read ~/.config/brisko/brisko.ini); and starts
@@ -19,7 +19,11 @@
 #       b) under Xvfb, with no settings file: its window "Brisko" must be mapped, and a close
 #          request sent as a window manager sends it (WM_DELETE_WINDOW) must end it with exit
 #          code 0 without creating a settings file;
-#  4. removes the package again.
+#     and once more as root under Xvfb, with that user's HOME as sudo may leave it:
+#       c) Settings, Add, a name and a folder, clicked and typed with xdotool: root's settings file
+#          /etc/brisko/brisko.ini must hold the entry, and nothing under /usr or in the user's home
+#          may have changed; the installed brisko-cli run as root must read that file;
+#  4. removes the package (root's settings file must stay), then purges it (/etc/brisko must go).
 #
 # Safe to run again: the staging folder and old packages are cleared first, and the package is
 # removed at the end, also when a step fails. Uses apt-get as root, or through sudo otherwise.
@@ -56,7 +60,7 @@ program_pid=""
 installed_here=false
 cleanup() {
   for pid in $program_pid $watch_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
-  if $installed_here; then $as_root apt-get remove -y -qq brisko >/dev/null 2>&1 || true; fi
+  if $installed_here; then $as_root apt-get purge -y -qq brisko >/dev/null 2>&1 || true; fi
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -76,6 +80,8 @@ for file in "$stage$program" "$stage$console" "$share/applications/$app_id.deskt
   "$share/icons/hicolor/scalable/apps/$app_id.svg" "$share/doc/brisko/copyright"; do
   [ -f "$file" ] || fail "not installed: ${file#"$stage"}"
 done
+[ -d "$stage/etc/brisko" ] || fail "not installed: the folder of root's settings, /etc/brisko"
+[ -z "$(ls -A "$stage/etc/brisko")" ] || fail "/etc/brisko is installed with files in it: $(ls -A "$stage/etc/brisko")"
 for unit in $units $user_units; do
   [ -f "$stage$unit" ] || fail "not installed: $unit"
 done
@@ -100,9 +106,13 @@ for library in libqt6widgets6 libpng16-16; do
   esac
 done
 contents=$(dpkg-deb -c "$deb")
-for file in "/usr/share/applications/$app_id.desktop" "$console" $units $user_units; do
+for file in "/usr/share/applications/$app_id.desktop" "$console" $units $user_units /etc/brisko/; do
   printf '%s\n' "$contents" | grep -q " \.$file\$" || fail "the package lacks $file"
 done
+# Nothing else of /etc: the package owns only the folder of root's settings.
+others=$(printf '%s\n' "$contents" | grep ' \./etc/' | grep -v -e ' \./etc/$' -e ' \./etc/brisko/$' || true)
+[ -z "$others" ] || fail "the package installs more under /etc: $others"
+dpkg-deb -I "$deb" postrm >/dev/null 2>&1 || fail "the package has no postrm, which purges /etc/brisko"
 say "built $(basename "$deb") (Depends: $depends)"
 
 # --- 3. Install and start ----------------------------------------------------------------------
@@ -110,6 +120,10 @@ installed_here=true
 $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
 [ -x "$program" ] || fail "$program is not there after installing"
 [ ! -e "$program.ini" ] || fail "$program.ini exists before the program ran; remove it and run again"
+root_ini=/etc/brisko/brisko.ini
+[ ! -e "$root_ini" ] || fail "$root_ini exists before the program ran; remove it and run again"
+[ -d /etc/brisko ] || fail "installing did not make /etc/brisko"
+[ "$(dpkg-query -S /etc/brisko 2>/dev/null)" = "brisko: /etc/brisko" ] || fail "/etc/brisko is not the package's"
 
 # The timers' units are valid, for the system's manager and a user's, and not enabled. Any word
 # from systemd-analyze (an unknown key, say, which it only warns about) fails.
@@ -151,7 +165,8 @@ wait_for() {
   shift
   for _ in $(seq 600); do
     if "$@"; then return 0; fi
-    kill -0 "$pid" 2>/dev/null || return 1
+    # Also for a process of root's when this script runs through sudo.
+    [ -e "/proc/$pid" ] || return 1
     sleep 0.1
   done
   return 1
@@ -236,12 +251,69 @@ grep -qx "StartupWMClass=$wm_class" "$share/applications/$app_id.desktop" ||
   fail "Xvfb: the window's class '$wm_class' is not the desktop entry's StartupWMClass"
 [ ! -e "$home/.config/brisko" ] || fail "Xvfb: starting and closing created $home/.config/brisko"
 [ ! -e "$program.ini" ] || fail "Xvfb: starting and closing created $program.ini"
-kill "$xvfb_pid"
-xvfb_pid=""
 say "Xvfb: window \"Brisko\" (class $wm_class) mapped, closed like a window manager, ended with 0, no settings file"
 
-# --- 4. Remove ---------------------------------------------------------------------------------
-$as_root env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq brisko >/dev/null
-installed_here=false
+# c) As root, with the user's HOME and XDG_CONFIG_HOME as sudo may leave them: Add writes root's
+#    settings file in /etc/brisko, and nothing under /usr or in that home. The program starts in
+#    the folder to add, where the folder chooser opens, so that Return chooses it.
+added="$scratch/root's logs"
+mkdir -p "$added" "$scratch/root-runtime"
+chmod 700 "$scratch/root-runtime"
+$as_root chown 0:0 "$scratch/root-runtime"
+touch "$scratch/before-root-run"
+(cd "$added" && exec $as_root env -i HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$scratch/root-runtime" \
+  PATH=/usr/bin:/bin LANG=C.UTF-8 DISPLAY="$display" QT_QPA_PLATFORM=xcb "$program") &
+program_pid=$!
+# Waits for a visible window whose title is exactly $1 and gives it the keyboard; prints its id.
+window() {
+  find_titled() { DISPLAY="$display" xdotool search --onlyvisible --name "^$1\$" >"$scratch/window" 2>/dev/null; }
+  wait_for "$program_pid" find_titled "$1" || fail "as root: no visible window \"$1\" appeared"
+  id=$(head -n 1 "$scratch/window")
+  DISPLAY="$display" xdotool windowfocus --sync "$id"
+  echo "$id"
+}
+press() { DISPLAY="$display" xdotool "$@"; }
+main=$(window Brisko)
+press mousemove --window "$main" 53 295 click 1                  # Settings
+settings=$(window Settings)
+press mousemove --window "$settings" 12 30 click 1               # Add, the toolbar's first button
+window "Enter Name" >/dev/null
+press type --delay 20 "Root logs"
+press key Return
+window "Select custom clean path" >/dev/null
+press key Return                                                 # the folder it opened in
+wait_for "$program_pid" test -s "$root_ini" || fail "as root: Add did not write $root_ini"
+$as_root kill -TERM "$program_pid"
+expect_clean_exit "$program_pid" "as root, SIGTERM"
+printf '[Root logs]\r\nPath=%s\r\n' "$added" >"$scratch/root-expected.ini"
+cmp -s "$root_ini" "$scratch/root-expected.ini" || fail "as root: $root_ini holds: $(od -An -c "$root_ini")"
+[ "$(ls -A /etc/brisko)" = brisko.ini ] || fail "as root: files beside $root_ini: $(ls -A /etc/brisko)"
+[ ! -e "$program.ini" ] || fail "as root: Add created $program.ini"
+changed=$(find /usr -xdev \( -newer "$scratch/before-root-run" -o -cnewer "$scratch/before-root-run" \) -print 2>/dev/null | head -n 5)
+[ -z "$changed" ] || fail "as root: the program changed files under /usr: $changed"
+[ ! -e "$home/.config/brisko" ] || fail "as root: the program wrote into the user's home: $home/.config/brisko"
+kill "$xvfb_pid"
+xvfb_pid=""
+say "as root: Add wrote $root_ini and nothing under /usr or in the user's home; ended with 0 on SIGTERM"
+
+# The console program run as root (the system timer's way) reads root's settings file.
+status=0
+listed=$($as_root env -i HOME="$home" PATH=/usr/bin:/bin "$console" list --json) || status=$?
+[ "$status" -le 1 ] || fail "$console list as root ended with $status"
+case "$listed" in
+  *'"settings_file":"'"$root_ini"'"'*'{"name":"Root logs","builtin":false,"folder":"'"$added"'"'*) ;;
+  *) fail "$console list as root did not read $root_ini: $listed" ;;
+esac
+say "brisko-cli as root reads $root_ini"
+
+# --- 4. Remove and purge ------------------------------------------------------------------------
+# dpkg says that /etc/brisko is not empty and so stays: that is the point.
+$as_root env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq brisko >/dev/null 2>"$scratch/remove.log" ||
+  fail "apt-get remove: $(cat "$scratch/remove.log")"
 [ ! -e "$program" ] || fail "$program is still there after removing the package"
-say "removed the package again; all checks passed"
+[ -f "$root_ini" ] || fail "removing the package took root's settings file $root_ini"
+$as_root env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq brisko >/dev/null
+installed_here=false
+[ ! -e /etc/brisko ] || fail "purging the package left /etc/brisko: $(ls -A /etc/brisko)"
+[ -f "$scratch/offscreen/.config/brisko/brisko.ini" ] || fail "purging the package took a user's settings file"
+say "removed the package (root's settings stayed), purged it (/etc/brisko went); all checks passed"

@@ -77,7 +77,7 @@ void TDetailsFormLogic::Refresh() {
     view_.SetNotice(kNotAnalysed);
     return;
   }
-  rows_.Load(*item);
+  rows_.Load(*item, main_->NotDeletedByClean(location_));
   view_.SetNotice("");
   ShowRows();
 }

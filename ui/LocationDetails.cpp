@@ -125,6 +125,17 @@ void SortFolded(TPathKey* keys, std::size_t count, std::size_t depth) {
   }
 }
 
+// What a Clean could not delete, in one sentence: "Clean could not delete 2 files and 1 folder".
+std::string CleanLeftSentence(const TNotDeleted& left) {
+  auto count = [](std::size_t n, const char* noun) {
+    return GroupedNumber(static_cast<std::int64_t>(n)) + " " + noun + (n == 1 ? "" : "s");
+  };
+  std::string what;
+  if (left.FileCount() > 0) what = count(left.FileCount(), "file");
+  if (left.FolderCount() > 0) what += (what.empty() ? "" : " and ") + count(left.FolderCount(), "folder");
+  return "Clean could not delete " + what;
+}
+
 std::string Counted(std::size_t shown, std::size_t all, bool filtered, const char* noun) {
   std::string text = filtered ? GroupedNumber(static_cast<std::int64_t>(shown)) + " of " : std::string();
   text += GroupedNumber(static_cast<std::int64_t>(all)) + " " + noun;
@@ -178,8 +189,19 @@ std::string LocalTimeText(std::int64_t seconds) {
   return text;
 }
 
-void TLocationDetails::Load(const TJunkItem& item) {
+void TLocationDetails::Load(const TJunkItem& item, const TNotDeleted* cleaned) {
   item_ = &item;
+  cleaned_ = cleaned;
+  cleanedByPath_.clear();
+  if (cleaned != nullptr) {
+    const std::size_t entries = std::min<std::size_t>(cleaned->Count(), std::numeric_limits<std::uint32_t>::max());
+    cleanedByPath_.resize(entries);
+    for (std::size_t i = 0; i < entries; ++i) cleanedByPath_[i] = static_cast<std::uint32_t>(i);
+    std::sort(cleanedByPath_.begin(), cleanedByPath_.end(), [cleaned](std::uint32_t a, std::uint32_t b) {
+      const int order = cleaned->Path(a).compare(cleaned->Path(b));
+      return order != 0 ? order < 0 : cleaned->IsFolder(a) < cleaned->IsFolder(b);
+    });
+  }
   files_ = item.Files().Count();
   const std::size_t count = files_ + item.Folders().Count();
   // Row numbers are 32-bit; a location beyond four billion entries shows its first ones.
@@ -204,6 +226,8 @@ void TLocationDetails::Load(const TJunkItem& item) {
 
 void TLocationDetails::Clear() {
   item_ = nullptr;
+  cleaned_ = nullptr;
+  std::vector<std::uint32_t>().swap(cleanedByPath_);
   files_ = 0;
   prefix_.clear();
   allBelow_ = false;
@@ -215,6 +239,20 @@ void TLocationDetails::Clear() {
 
 std::string_view TLocationDetails::PathOf(std::uint32_t index) const {
   return index < files_ ? item_->Files()[index] : item_->Folders()[index - files_];
+}
+
+std::optional<TNotDeletedReason> TLocationDetails::NotDeletedReason(std::uint32_t index) const {
+  if (cleanedByPath_.empty()) return std::nullopt;
+  const std::string_view path = PathOf(index);
+  const bool folder = index >= files_;
+  const auto at = std::lower_bound(cleanedByPath_.begin(), cleanedByPath_.end(), path,
+                                   [this, folder](std::uint32_t entry, std::string_view wanted) {
+                                     const int order = cleaned_->Path(entry).compare(wanted);
+                                     return order != 0 ? order < 0 : cleaned_->IsFolder(entry) < folder;
+                                   });
+  if (at == cleanedByPath_.end() || cleaned_->Path(*at) != path || cleaned_->IsFolder(*at) != folder)
+    return std::nullopt;
+  return cleaned_->Reason(*at);
 }
 
 std::string_view TLocationDetails::BelowFolder(std::string_view path) const {
@@ -241,6 +279,10 @@ std::string TLocationDetails::CellText(std::size_t row, TDetailsColumn column) c
       return item_->FileBytes(index) < 0 ? "cannot be read" : SizeText(item_->FileBytes(index));
     case TDetailsColumn::kModified:
       return folder ? std::string() : LocalTimeText(item_->FileModified(index));
+    case TDetailsColumn::kNotDeleted: {
+      const std::optional<TNotDeletedReason> reason = NotDeletedReason(index);
+      return reason ? NotDeletedReasonText(*reason) : std::string();
+    }
   }
   return {};
 }
@@ -295,6 +337,10 @@ void TLocationDetails::Sort() {
     SortByPath();
     return;
   }
+  if (sortColumn_ == TDetailsColumn::kNotDeleted) {
+    SortByNotDeleted();
+    return;
+  }
   // Folders have no size or time: they go below every file, whichever way the files go.
   const bool bySize = sortColumn_ == TDetailsColumn::kSize;
   auto key = [&](std::size_t i) { return bySize ? item_->FileBytes(i) : item_->FileModified(i); };
@@ -335,6 +381,21 @@ void TLocationDetails::Sort() {
     return descending ? a.key > b.key : a.key < b.key;
   });
   for (std::size_t i = 0; i < count; ++i) sorted_[i] = keyed[i].index;
+}
+
+void TLocationDetails::SortByNotDeleted() {
+  // By the reason's order in TNotDeletedReason, the entries that went nowhere after every reason.
+  const std::size_t count = sorted_.size();
+  std::vector<std::uint8_t> keys(count, 0);
+  if (!cleanedByPath_.empty())
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::optional<TNotDeletedReason> reason = NotDeletedReason(static_cast<std::uint32_t>(i));
+      keys[i] = reason ? static_cast<std::uint8_t>(0xFF - static_cast<std::uint8_t>(*reason)) : 0;
+    }
+  const bool descending = descending_;
+  std::stable_sort(sorted_.begin(), sorted_.end(), [&keys, descending](std::uint32_t a, std::uint32_t b) {
+    return descending ? keys[a] > keys[b] : keys[a] < keys[b];
+  });
 }
 
 bool TLocationDetails::Matches(std::uint32_t index, std::string_view lowered) const {
@@ -393,7 +454,9 @@ std::string TLocationDetails::Summary() const {
   std::string text = Counted(shown.files, all_.files, filtered_, "file") + ", " + GroupedNumber(shown.kb) + " kb";
   if (shown.unreadable > 0) text += " (" + GroupedNumber(static_cast<std::int64_t>(shown.unreadable)) + " cannot be read)";
   text += "; " + Counted(shown.folders, all_.folders, filtered_, "subfolder");
-  if (all_.folders > 0) text += ", removed whole";
+  // After a Clean the subfolders are what it left: it did not remove them.
+  if (all_.folders > 0 && cleaned_ == nullptr) text += ", removed whole";
+  if (cleaned_ != nullptr && !cleaned_->Empty()) text += ". " + CleanLeftSentence(*cleaned_);
   return text;
 }
 

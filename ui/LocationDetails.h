@@ -3,12 +3,17 @@
 // location's own lists on demand. Sorting and filtering work on 32-bit row numbers; no path is
 // ever copied, so a million files cost a few megabytes here.
 //
-// The rows borrow the item's lists: once the item is analysed again, cleaned and analysed, or
-// freed, the rows must be loaded again or cleared before anything reads them.
+// After a Clean (and the Analyze that measures the location again) the rows are what Clean left,
+// and each one that Clean could not delete says why, from Clean's own account (TNotDeleted).
+//
+// The rows borrow the item's lists and that account: once the item is analysed again, cleaned and
+// analysed, or freed, or the account is dropped, the rows must be loaded again or cleared before
+// anything reads them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,14 +22,14 @@
 
 namespace brisko::ui {
 
-enum class TDetailsColumn { kPath = 0, kSize = 1, kModified = 2 };
-inline constexpr int kDetailsColumnCount = 3;
+enum class TDetailsColumn { kPath = 0, kSize = 1, kModified = 2, kNotDeleted = 3 };
+inline constexpr int kDetailsColumnCount = 4;
 
 // Column headers, in column order.
-inline constexpr const char* kDetailsColumnTitles[kDetailsColumnCount] = {"Path", "Size", "Modified"};
+inline constexpr const char* kDetailsColumnTitles[kDetailsColumnCount] = {"Path", "Size", "Modified", "Not deleted"};
 
 // The order a column sorts in when it is first chosen: paths A to Z, sizes largest first, times
-// newest first.
+// newest first, the entries that Clean could not delete first.
 bool DescendingByDefault(TDetailsColumn column);
 
 class TLocationDetails {
@@ -39,7 +44,9 @@ class TLocationDetails {
 
   // Rows for every file and every folder of `item`'s last Analyze, in the current order, narrowed
   // by the current filter (sorted by size, largest first, and unfiltered to begin with).
-  void Load(const TJunkItem& item);
+  // `cleaned`: that Analyze measured what the location's last Clean left, and this is what the
+  // Clean could not delete; nullptr when the location has not been cleaned since it was analysed.
+  void Load(const TJunkItem& item, const TNotDeleted* cleaned = nullptr);
   // No rows; the item is no longer read.
   void Clear();
   bool Loaded() const { return item_ != nullptr; }
@@ -48,8 +55,10 @@ class TLocationDetails {
   std::size_t RowCount() const { return filtered_ ? visible_.size() : sorted_.size(); }
   // The row's text in a column: the path below the location's folder (a folder's with a delimiter
   // at its end; in a location whose items are described, such as the Trash, followed by where the
-  // item was, "  (from /home/ann/a.txt)", or for the description "  (describes /home/ann/a.txt)"), the size ("512 bytes", "1.5 KB", "cannot be read", "folder") or the local time
-  // of the last change ("2025-12-15 14:03").
+  // item was, "  (from /home/ann/a.txt)", or for the description "  (describes /home/ann/a.txt)"),
+  // the size ("512 bytes", "1.5 KB", "cannot be read", "folder"), the local time of the last change
+  // ("2025-12-15 14:03"), or why the last Clean could not delete the entry ("read-only"; empty for
+  // the others).
   std::string CellText(std::size_t row, TDetailsColumn column) const;
   // The row's full path as the location's list holds it.
   std::string_view FullPath(std::size_t row) const;
@@ -70,11 +79,17 @@ class TLocationDetails {
   // Of the rows shown.
   TTotals ShownTotals() const;
   // One line for under the list: "3 files, 12 kb; 1 subfolder, removed whole", with "x of y"
-  // counts while a filter narrows the rows.
+  // counts while a filter narrows the rows. After a Clean it tells what is left, and what the
+  // Clean could not delete: "1 file, 4 kb; 1 subfolder. Clean could not delete 1 file and 1
+  // folder".
   std::string Summary() const;
 
  private:
   std::uint32_t RowAt(std::size_t row) const { return filtered_ ? visible_[row] : sorted_[row]; }
+  // Why the last Clean could not delete the entry of row number `index`; nullopt when it is not
+  // among those it could not delete.
+  std::optional<TNotDeletedReason> NotDeletedReason(std::uint32_t index) const;
+  void SortByNotDeleted();
   std::string_view PathOf(std::uint32_t index) const;
   std::string_view BelowFolder(std::string_view path) const;
   bool Matches(std::uint32_t index, std::string_view lowered) const;
@@ -84,6 +99,9 @@ class TLocationDetails {
   TTotals TotalsOf(const std::vector<std::uint32_t>& rows) const;
 
   const TJunkItem* item_ = nullptr;
+  const TNotDeleted* cleaned_ = nullptr;
+  // The entries of *cleaned_ by path, then folders after files: looked up by binary search.
+  std::vector<std::uint32_t> cleanedByPath_;
   std::size_t files_ = 0;  // rows 0 .. files_ - 1 are files, the rest folders
   std::string prefix_;     // the location's folder with its delimiter
   bool allBelow_ = false;  // every path begins with prefix_ and goes on after it

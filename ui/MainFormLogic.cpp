@@ -159,6 +159,8 @@ void TMainFormLogic::AnalyzeAll() {
     view_.ClearLines();
     view_.SetTitle(kWaitTitle);
     RunPendingEvents(true);
+    // Every location is measured anew: what an earlier Clean left is no longer what the lines show.
+    for (std::unique_ptr<TNotDeleted>& left : notDeleted_) left.reset();
     Cleaner->SetOnJunkFound([this](const std::string& path) { OnJunkFound(path); });
     Cleaner->ProcessMessages = [this] { RunPendingEvents(false); };
     Cleaner->Analyze();
@@ -170,7 +172,7 @@ void TMainFormLogic::AnalyzeAll() {
       view_.SetLineChecked(view_.LineCount() - 1, true);
       reasons.push_back(items[i].SkipReason());
     }
-    ShowSkipped(reasons);
+    ShowSkipped(reasons, false);
     view_.SetCleanEnabled(true);
   } catch (...) {
     RestoreAfterAnalyze();
@@ -194,14 +196,24 @@ void TMainFormLogic::CleanTicked() {
   const TJunkItemList& items = Cleaner->Items();
   const int count = items.Count();
   std::vector<std::string> reasons;
+  notDeleted_.resize(static_cast<std::size_t>(count));
   for (int i = 0; i < count && !closeRequested_; ++i) {
     TJunkItem& item = items[i];
+    std::unique_ptr<TNotDeleted>& left = notDeleted_[static_cast<std::size_t>(i)];
     if (view_.LineChecked(i)) {
       try {
         // Why Clean itself left the folder alone (it had changed since Analyze), else why the new
         // measurement did; a reason that Clean only carried over from the last Analyze is old news.
         const std::string analysed = item.SkipReason();
-        item.Clean();
+        left.reset();
+        try {
+          item.Clean();
+        } catch (...) {
+          left = std::make_unique<TNotDeleted>(item.TakeNotDeleted());
+          throw;
+        }
+        // Kept here: the measurement that follows begins a new account.
+        left = std::make_unique<TNotDeleted>(item.TakeNotDeleted());
         reasons.push_back(item.SkipReason() != analysed ? item.SkipReason() : std::string());
         if (!closeRequested_) item.Analyze();
         if (reasons.back().empty()) reasons.back() = item.SkipReason();
@@ -214,18 +226,52 @@ void TMainFormLogic::CleanTicked() {
     }
     view_.SetLineText(i, SizeLine(item));
   }
-  if (!closeRequested_) ShowSkipped(reasons);
+  if (!closeRequested_) ShowSkipped(reasons, true);
   view_.SetCleanEnabled(false);
   view_.SetCurrentItemText(kRestLabel);
 }
 
-std::string TMainFormLogic::LineTip(const TJunkItem& item, const std::string& reason) {
-  if (!reason.empty()) return reason;
+std::string TMainFormLogic::LineTip(const TJunkItem& item, const std::string& reason, const TNotDeleted* notDeleted) {
   const std::string& path = item.Path();
+  std::string tip = reason;
   // A path that is not absolute names no folder of its own; Analyze says so as its reason.
-  if (path.empty() || (platform::IsAbsolutePath(path) && !platform::Fs().IsExistingFolder(path)))
-    return TDetailsFormLogic::kNoFolder;
-  return path;
+  if (tip.empty())
+    tip = path.empty() || (platform::IsAbsolutePath(path) && !platform::Fs().IsExistingFolder(path))
+              ? std::string(TDetailsFormLogic::kNoFolder)
+              : path;
+  if (notDeleted == nullptr || notDeleted->Empty()) return tip;
+  // Appended piece by piece: "\n" + text makes GCC 12 at -O3 see an overlapping copy.
+  tip += '\n';
+  tip += NotDeletedSummary(notDeleted->FileCount(), notDeleted->FolderCount());
+  tip += ':';
+  const std::string prefix = platform::ChildPrefix(path);
+  const std::size_t named = std::min(notDeleted->Count(), kTipEntries);
+  for (std::size_t i = 0; i < named; ++i) {
+    std::string_view entry = notDeleted->Path(i);
+    if (entry.size() > prefix.size() && entry.compare(0, prefix.size(), prefix) == 0) entry.remove_prefix(prefix.size());
+    tip += '\n';
+    tip += entry;
+    if (notDeleted->IsFolder(i)) tip += platform::kPathDelimiter;
+    tip += " (";
+    tip += NotDeletedReasonText(notDeleted->Reason(i));
+    tip += ')';
+  }
+  if (notDeleted->Count() > named)
+    tip += "\nand " + std::to_string(notDeleted->Count() - named) + " more (see Details)";
+  return tip;
+}
+
+std::string TMainFormLogic::NotDeletedSummary(std::size_t files, std::size_t folders) {
+  auto count = [](std::size_t n, const char* noun) { return std::to_string(n) + " " + noun + (n == 1 ? "" : "s"); };
+  std::string what;
+  if (files > 0) what = count(files, "file");
+  if (folders > 0) what += (what.empty() ? "" : " and ") + count(folders, "folder");
+  return what.empty() ? what : what + " could not be deleted";
+}
+
+const TNotDeleted* TMainFormLogic::NotDeletedByClean(int line) const {
+  if (line < 0 || static_cast<std::size_t>(line) >= notDeleted_.size()) return nullptr;
+  return notDeleted_[static_cast<std::size_t>(line)].get();
 }
 
 std::string TMainFormLogic::SkippedSummary(const std::vector<std::string>& reasons) {
@@ -239,13 +285,22 @@ std::string TMainFormLogic::SkippedSummary(const std::vector<std::string>& reaso
   return std::to_string(skipped) + (skipped == 1 ? " location skipped: " : " locations skipped: ") + why;
 }
 
-void TMainFormLogic::ShowSkipped(const std::vector<std::string>& reasons) {
+void TMainFormLogic::ShowSkipped(const std::vector<std::string>& reasons, bool afterClean) {
   const TJunkItemList& items = Cleaner->Items();
+  std::size_t files = 0, folders = 0;
   for (int i = 0; i < items.Count() && i < view_.LineCount(); ++i) {
     const std::string& reason = static_cast<std::size_t>(i) < reasons.size() ? reasons[static_cast<std::size_t>(i)] : "";
-    view_.SetLineTip(i, LineTip(items[i], reason));
+    const TNotDeleted* left = NotDeletedByClean(i);
+    view_.SetLineTip(i, LineTip(items[i], reason, left));
+    if (left != nullptr && afterClean && view_.LineChecked(i)) {
+      files += left->FileCount();
+      folders += left->FolderCount();
+    }
   }
-  view_.SetStatusText(SkippedSummary(reasons));
+  std::string status = SkippedSummary(reasons);
+  const std::string stayed = NotDeletedSummary(files, folders);
+  if (!status.empty() && !stayed.empty()) status += ". ";
+  view_.SetStatusText(status + stayed);
 }
 
 std::string TMainFormLogic::AboutText() {
@@ -279,6 +334,8 @@ void TMainFormLogic::LoadJunkItems() {
 
 void TMainFormLogic::FillWithNames() {
   const TJunkItemList& items = Cleaner->Items();
+  notDeleted_.clear();
+  notDeleted_.resize(static_cast<std::size_t>(items.Count()));
   itemIcons_.clear();
   view_.ClearLines();
   for (int i = 0; i < items.Count(); ++i) {

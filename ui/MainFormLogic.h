@@ -117,7 +117,12 @@ class TMainFormLogic {
   static std::string SizeLine(const TJunkItem& item);
   // A line's tooltip: why the location was left alone (`reason`), else its folder, or "No folder
   // on this system" when it has none (an empty path, or an absolute one that names no folder).
-  static std::string LineTip(const TJunkItem& item, const std::string& reason);
+  // After a Clean that could not delete everything (`notDeleted`), the lines that follow say how
+  // many entries stayed, and which, with why, for the first few.
+  static std::string LineTip(const TJunkItem& item, const std::string& reason,
+                             const TNotDeleted* notDeleted = nullptr);
+  // How many entries of a tooltip's list of what Clean could not delete are named.
+  static constexpr std::size_t kTipEntries = 5;
   // The command of a line's context menu that opens its details window.
   static constexpr const char* kDetailsCommand = "Details";
   // The About box's text: six lines joined by CR LF.
@@ -126,6 +131,13 @@ class TMainFormLogic {
   // why ("1 location skipped: /tmp/x can be changed by another user"); empty when none was.
   // `reasons` holds one entry per location, empty for those that were not skipped.
   static std::string SkippedSummary(const std::vector<std::string>& reasons);
+  // The status bar's sentence after Clean about what it could not delete: "2 files and 1 folder
+  // could not be deleted"; empty when it deleted everything. After SkippedSummary's, when both
+  // have something to say.
+  static std::string NotDeletedSummary(std::size_t files, std::size_t folders);
+  // What the last Clean of line `line`'s location could not delete, while the line shows what that
+  // Clean left; nullptr when the location was not cleaned since its last Analyze.
+  const TNotDeleted* NotDeletedByClean(int line) const;
   // The About box's title, and the size of the program's icon in it.
   static constexpr const char* kAboutTitle = "Information";
   static constexpr int kAboutIconSize = 32;
@@ -150,9 +162,10 @@ class TMainFormLogic {
 
   // Refills the list with the locations' names, none ticked, and makes their icons' pictures.
   void FillWithNames();
-  // Gives line i the tooltip of location i (why it was left alone, else its folder) and the status
-  // bar the sentence that sums up the skipped locations.
-  void ShowSkipped(const std::vector<std::string>& reasons);
+  // Gives line i the tooltip of location i (why it was left alone, else its folder, and what its
+  // last Clean could not delete) and the status bar the sentences that sum up the skipped
+  // locations and, after a Clean, what it could not delete.
+  void ShowSkipped(const std::vector<std::string>& reasons, bool afterClean);
   void AnalyzeAll();
   void CleanTicked();
   void RestoreAfterAnalyze();
@@ -169,6 +182,9 @@ class TMainFormLogic {
   // The picture of location i: its icon from the desktop's theme, or its own icon with its black
   // pixels transparent; made when the list is filled.
   std::vector<platform::Image> itemIcons_;
+  // Of location i: what its last Clean could not delete, kept from that Clean until the location
+  // is analysed on its own again or the list is rebuilt; null when it was not cleaned since.
+  std::vector<std::unique_ptr<TNotDeleted>> notDeleted_;
   // The open details windows, in the order they were opened.
   std::vector<TDetailsFormLogic*> details_;
 

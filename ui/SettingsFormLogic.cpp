@@ -3,6 +3,7 @@
 #include "BriskoUtils.h"
 #include "ErrorGuard.h"
 #include "IniStore.h"
+#include "ProtectedFolders.h"
 
 namespace brisko::ui {
 
@@ -41,6 +42,8 @@ void TSettingsFormLogic::LoadPaths() {
 }
 
 void TSettingsFormLogic::btnAddClick() {
+  // A settings file that may not be changed refuses before the user has typed anything.
+  RequireChangeable(IniFileName());
   TTextAnswer name = Dialogs().InputText(view_.Owner(), kNameTitle, kNamePrompt, "");
   if (!name.ok) return;
   if (name.text.starts_with(';')) {
@@ -51,6 +54,14 @@ void TSettingsFormLogic::btnAddClick() {
   }
   TFolderAnswer folder = Dialogs().ChooseFolder(view_.Owner(), kFolderTitle, "");
   if (folder.ok) {
+    // Clean empties a custom location's folder: one that holds the system, a home folder, the
+    // program or its settings is refused before anything is written.
+    const std::string refused = RefusedLocationMessage(folder.path, IniFileName());
+    if (!refused.empty()) {
+      ReportError(view_.Owner(), refused);
+      LoadPaths();
+      return;
+    }
     TIniStore store(IniFileName());
     store.WriteValue(name.text, "Path", folder.path);
   }
@@ -58,6 +69,7 @@ void TSettingsFormLogic::btnAddClick() {
 }
 
 void TSettingsFormLogic::btnRemoveClick() {
+  RequireChangeable(IniFileName());
   const int selected = view_.SelectedRow();
   if (selected >= 0 && static_cast<std::size_t>(selected) < rowNames_.size()) {
     const std::string name = rowNames_[static_cast<std::size_t>(selected)];

@@ -1,8 +1,12 @@
 // The settings window's behaviour, without any GUI library: the custom clean paths of the
 // settings file, one row each (name and folder), with Add and Remove through the dialogs layer.
+// Add refuses, in the error box and writing nothing, a folder that a custom location may not be
+// (ProtectedFolders.h).
 // Every change is written to the file before its handler returns; the logic keeps nothing but the
-// names of the rows it shows. A face (Qt, Win32) owns the controls, implements ISettingsFormView
-// and hands its events to a TSettingsFormLogic.
+// names of the rows it shows. When the program may not change its settings file
+// (IniFileReadOnlyReason), Add and Remove show that reason in the error box and ask nothing. A
+// face (Qt, Win32) owns the controls, implements ISettingsFormView and hands its events to a
+// TSettingsFormLogic.
 #pragma once
 
 #include <string>

@@ -41,16 +41,20 @@ class InstalledFileSystem final : public FileSystem {
     return Walk().MeasureReadableFile(parent, name);
   }
   std::optional<FileIdentity> Identity(FolderHandle folder) override { return Walk().Identity(folder); }
+  bool PlacedByTrustedUsers(FolderHandle parent, FolderHandle folder) override {
+    return Walk().PlacedByTrustedUsers(parent, folder);
+  }
   bool IsRootFolder(FolderHandle folder) override { return Walk().IsRootFolder(folder); }
   std::optional<EntryFacts> Facts(FolderHandle parent, const char* name) override { return Walk().Facts(parent, name); }
   bool ReadSmallFile(FolderHandle parent, const char* name, std::string& bytes, std::size_t limit) override {
     return Walk().ReadSmallFile(parent, name, bytes, limit);
   }
-  std::optional<bool> IsHeldOpen(FolderHandle parent, const char* name) override {
-    return Walk().IsHeldOpen(parent, name);
+  FileUse UseOf(FolderHandle parent, const char* name) override { return Walk().UseOf(parent, name); }
+  UnusedDeletion DeleteFileIfUnused(FolderHandle parent, const char* name, const FileIdentity& identity) override {
+    return Walk().DeleteFileIfUnused(parent, name, identity);
   }
-  bool DeleteEntry(FolderHandle parent, const char* name) override { return Walk().DeleteEntry(parent, name); }
-  bool RemoveEmptyFolder(FolderHandle parent, const char* name) override {
+  DeleteResult DeleteEntry(FolderHandle parent, const char* name) override { return Walk().DeleteEntry(parent, name); }
+  DeleteResult RemoveEmptyFolder(FolderHandle parent, const char* name) override {
     return Walk().RemoveEmptyFolder(parent, name);
   }
 
@@ -72,8 +76,8 @@ class InstalledFileSystem final : public FileSystem {
   bool RemoveFile(const std::string& path) override { return Paths().RemoveFile(path); }
 
   bool IsElevated() override { return System().IsElevated(); }
-  std::optional<std::vector<FileIdentity>> FilesInUse() override { return System().FilesInUse(); }
   bool IsProgramRunning(const std::vector<std::string>& names) override { return System().IsProgramRunning(names); }
+  std::string InvokingUserError() override { return System().InvokingUserError(); }
   std::string GetKnownFolder(KnownFolder which) override { return System().GetKnownFolder(which); }
   std::int64_t CurrentTime() override { return System().CurrentTime(); }
   std::vector<std::string> FixedDriveRoots() override { return System().FixedDriveRoots(); }

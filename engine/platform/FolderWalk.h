@@ -4,7 +4,9 @@
 // Meanings on POSIX (the Windows layer gives the same words their Win32 meaning):
 //   - an entry whose name begins with "." is hidden;
 //   - there is no system attribute;
-//   - a link is a symbolic link;
+//   - a link is a symbolic link, and it is never followed, not even to tell what it points to: a
+//     link into a network mount whose server does not answer would hang the walk, and following one
+//     as root can make the system mount what another user chose;
 //   - a folder on another device than its parent (a mount point) is treated like a link: the file
 //     search does not enter it, and a folder removal never descends into it.
 // Names are UTF-8 byte strings as FileSystem.h describes.
@@ -38,8 +40,10 @@ struct FileIdentity {
 };
 
 enum EntryFlag : std::uint8_t {
-  kEntryFolder = 1,  // a folder, or a link whose target is a folder
-  kEntryLink = 2,    // a symbolic link, junction or other reparse point: never entered
+  // A folder. On Windows also a directory link (a junction, a directory symbolic link), which is a
+  // folder itself; a POSIX symbolic link is a link alone, whatever it points to.
+  kEntryFolder = 1,
+  kEntryLink = 2,  // a symbolic link, junction or other reparse point: never entered
   kEntryHidden = 4,
   kEntrySystem = 8,
 };
@@ -87,6 +91,21 @@ enum class EntryKind : std::uint8_t {
   kOther,   // a socket, a FIFO, a device
 };
 
+// What a deletion of one entry came to. Anything but kDeleted leaves the entry as it was.
+enum class DeleteResult : std::uint8_t {
+  kDeleted,    // this call deleted it
+  kGone,       // nothing has that name (any more): someone else deleted or moved it first
+  kDenied,     // the system refused: the entry or its folder belongs to another user, or their
+               // permissions forbid it
+  kReadOnly,   // the entry is marked read-only (Windows), or its file system is
+  kInUse,      // another program holds it open without sharing its deletion (Windows), or it is
+               // busy (a mount point)
+  kNotEmpty,   // a folder that still holds entries
+  kWrongKind,  // not what the call deletes: a folder for DeleteEntry, anything else for
+               // RemoveEmptyFolder
+  kFailed,     // any other failure
+};
+
 // The facts about one entry that the cleaning rules of a location judge by.
 struct EntryFacts {
   EntryKind kind = EntryKind::kNone;
@@ -97,6 +116,22 @@ struct EntryFacts {
   // its modification and status-change times, and on POSIX its access time.
   std::int64_t lastUsed = 0;
   FileIdentity identity;
+};
+
+// Whether a regular file is in use: held open by a process (this one included), or mapped into one.
+enum class FileUse : std::uint8_t {
+  kUnused,
+  kInUse,
+  kUnknown,  // the system cannot tell; a cleaner keeps such a file
+};
+
+// What became of a file that was to be deleted only if no process used it.
+enum class UnusedDeletion : std::uint8_t {
+  kDeleted,
+  kInUse,       // a process holds it open or has it mapped, or was opening it
+  kChanged,     // the name no longer holds the file that was judged: gone, or another entry now
+  kUnknownUse,  // whether it is in use cannot be told: it stays
+  kFailed,      // the system refused to delete it
 };
 
 class FolderWalk {
@@ -112,8 +147,9 @@ class FolderWalk {
   // that user on POSIX; SYSTEM, TrustedInstaller, Administrators or that user on Windows), and no
   // folder above the folder itself lets anyone else rename, remove or replace its entries. The
   // folder itself may be writable by everyone (a temporary folder is): what lies in it is the
-  // walk's to handle, and the walk never follows links. Used for the locations of an elevated run,
-  // where a path through another user's folder would let that user point the cleaner anywhere.
+  // walk's to handle, and the walk never follows links. Used for the locations of every run: a path
+  // through another user's folder would let that user point the cleaner anywhere, at the system's
+  // files in an elevated run and at the running user's own in an ordinary one.
   // kNoFolder when the path does not lead to a folder; when it does but is refused, kNoFolder with
   // `changeable` set to the full path of the first folder or link on the way that another user
   // can change (empty otherwise).
@@ -136,12 +172,30 @@ class FolderWalk {
   // hold what was read before the failure.
   virtual bool ListFolder(FolderHandle folder, EntryList& out) = 0;
 
-  // The size in bytes and the modification time of the file `name` in `parent` (through a link to
-  // a file, the target's), when the file could be opened for reading while others read and write
-  // it. nullopt when it is gone, cannot be opened for reading, or is a folder.
+  // The size in bytes and the modification time of the file `name` in `parent`, when the file could
+  // be opened for reading while others read and write it. A link is measured as itself, never
+  // through it: no bytes of its own, its own modification time. nullopt when it is gone, cannot be
+  // opened for reading, or is a folder.
   virtual std::optional<MeasuredFile> MeasureReadableFile(FolderHandle parent, const char* name) = 0;
 
   virtual std::optional<FileIdentity> Identity(FolderHandle folder) = 0;
+  // Whether the folder `folder`, just opened as an entry of the open folder `parent`, stands where
+  // only the system and the user who started the program could have put it (the owners that
+  // OpenTrustedFolder trusts). A run that holds rights over other users' files enters no other
+  // folder and removes none: a folder that another user moved into a location, or renamed there,
+  // would make it delete what that user could not delete. It holds when
+  //   POSIX: no one else may write `parent` (create, rename or remove its entries: its owner is
+  //     root or that user, and neither its mode nor its access list lets anyone else write it); or
+  //     `parent` is sticky and belongs to root or that user (no one else may rename or remove an
+  //     entry they do not own) and no one else may write `folder` (a folder moved from one parent
+  //     to another must be writable by whoever moves it).
+  //   Windows: no one else may remove or rename the entries of `parent` (its owner is trusted, and
+  //     no one else holds FILE_DELETE_CHILD, WRITE_DAC or WRITE_OWNER on it); and either no one
+  //     else may add a folder to `parent` (FILE_ADD_SUBDIRECTORY), or no one else may move
+  //     `folder` (its owner is trusted, and no one else holds DELETE, WRITE_DAC or WRITE_OWNER on
+  //     it).
+  // False when it cannot be told.
+  virtual bool PlacedByTrustedUsers(FolderHandle parent, FolderHandle folder) = 0;
   // True when the folder is the root of a whole name space, where a cleaner must never remove
   // anything: on POSIX the running system's "/" (also where it is mounted again elsewhere) or a
   // folder that is its own parent; on Windows any volume's root, also when reached through a folder
@@ -156,17 +210,28 @@ class FolderWalk {
   // through a link, never a FIFO or a device. False when it is not such a file, cannot be read, or
   // is larger than `limit` bytes.
   virtual bool ReadSmallFile(FolderHandle parent, const char* name, std::string& bytes, std::size_t limit) = 0;
-  // Whether some process holds the file `name` of `parent` open now: on POSIX, whether its
-  // identity is among the files in use (SystemFacts::FilesInUse); on Windows, whether an open that
-  // shares reading, writing and deletion is refused for a sharing violation. A link is taken as
-  // itself. false when nothing has that name; nullopt when it cannot be told.
-  virtual std::optional<bool> IsHeldOpen(FolderHandle parent, const char* name) = 0;
-
+  // Whether the regular file `name` of `parent` is in use now, as the system tells it without
+  // reading any list of processes: Linux grants a write lease on a file (F_SETLEASE) only while no
+  // other open file and no mapping refers to it; Windows opens a file with no sharing at all only
+  // while no one else has it open. kUnknown for anything but a regular file (a link is not
+  // followed), and where the system will not say (a file system without leases; on Linux a file
+  // of another owner, without CAP_LEASE). The answer may be stale the moment it is given: a
+  // deletion decides with DeleteFileIfUnused.
+  virtual FileUse UseOf(FolderHandle parent, const char* name) = 0;
+  // Deletes the regular file `name` of `parent` only if it is still the file `identity` and no
+  // process holds it open or has it mapped, decided at the moment of the deletion: on Linux under
+  // a write lease taken through an open of the file itself, checked to be held by the file that the
+  // name still names, right before the unlink and released right after it (a process that opens
+  // the file meanwhile waits for the lease, and the deletion is abandoned when one began to); on
+  // Windows through an open with no sharing at all, which refuses while anyone has the file open
+  // and keeps everyone out until it is deleted through that very handle.
+  virtual UnusedDeletion DeleteFileIfUnused(FolderHandle parent, const char* name, const FileIdentity& identity) = 0;
   // Deletes the entry `name` of `parent` when it is a file or a link of any kind (a link goes as a
-  // link, its target stays). Never follows a link. False when nothing was deleted.
-  virtual bool DeleteEntry(FolderHandle parent, const char* name) = 0;
-  // Removes the entry `name` of `parent` when it is an empty folder (not a link). False otherwise.
-  virtual bool RemoveEmptyFolder(FolderHandle parent, const char* name) = 0;
+  // link, its target stays). Never follows a link. kDeleted when it did, else why not.
+  virtual DeleteResult DeleteEntry(FolderHandle parent, const char* name) = 0;
+  // Removes the entry `name` of `parent` when it is an empty folder (not a link). kDeleted when it
+  // did, else why not.
+  virtual DeleteResult RemoveEmptyFolder(FolderHandle parent, const char* name) = 0;
 };
 
 // The installed walk: the native one unless a test installed another (ScopedFileSystem).

@@ -40,6 +40,9 @@ class ForwardingFolderWalk : public FolderWalk {
     return innerWalk_.MeasureReadableFile(parent, name);
   }
   std::optional<FileIdentity> Identity(FolderHandle folder) override { return innerWalk_.Identity(folder); }
+  bool PlacedByTrustedUsers(FolderHandle parent, FolderHandle folder) override {
+    return innerWalk_.PlacedByTrustedUsers(parent, folder);
+  }
   bool IsRootFolder(FolderHandle folder) override { return innerWalk_.IsRootFolder(folder); }
   std::optional<EntryFacts> Facts(FolderHandle parent, const char* name) override {
     return innerWalk_.Facts(parent, name);
@@ -47,11 +50,12 @@ class ForwardingFolderWalk : public FolderWalk {
   bool ReadSmallFile(FolderHandle parent, const char* name, std::string& bytes, std::size_t limit) override {
     return innerWalk_.ReadSmallFile(parent, name, bytes, limit);
   }
-  std::optional<bool> IsHeldOpen(FolderHandle parent, const char* name) override {
-    return innerWalk_.IsHeldOpen(parent, name);
+  FileUse UseOf(FolderHandle parent, const char* name) override { return innerWalk_.UseOf(parent, name); }
+  UnusedDeletion DeleteFileIfUnused(FolderHandle parent, const char* name, const FileIdentity& identity) override {
+    return innerWalk_.DeleteFileIfUnused(parent, name, identity);
   }
-  bool DeleteEntry(FolderHandle parent, const char* name) override { return innerWalk_.DeleteEntry(parent, name); }
-  bool RemoveEmptyFolder(FolderHandle parent, const char* name) override {
+  DeleteResult DeleteEntry(FolderHandle parent, const char* name) override { return innerWalk_.DeleteEntry(parent, name); }
+  DeleteResult RemoveEmptyFolder(FolderHandle parent, const char* name) override {
     return innerWalk_.RemoveEmptyFolder(parent, name);
   }
 
@@ -91,8 +95,8 @@ class ForwardingSystemFacts : public SystemFacts {
   explicit ForwardingSystemFacts(SystemFacts& inner = System()) : innerFacts_(inner) {}
 
   bool IsElevated() override { return innerFacts_.IsElevated(); }
-  std::optional<std::vector<FileIdentity>> FilesInUse() override { return innerFacts_.FilesInUse(); }
   bool IsProgramRunning(const std::vector<std::string>& names) override { return innerFacts_.IsProgramRunning(names); }
+  std::string InvokingUserError() override { return innerFacts_.InvokingUserError(); }
   std::string GetKnownFolder(KnownFolder which) override { return innerFacts_.GetKnownFolder(which); }
   std::int64_t CurrentTime() override { return innerFacts_.CurrentTime(); }
   std::vector<std::string> FixedDriveRoots() override { return innerFacts_.FixedDriveRoots(); }

@@ -364,8 +364,15 @@ TEST(Cli, CleanLeavesWhatTheWindowProgramsEngineLeaves) {
   TCliMachine byConsole;
   LayOut(byEngine);
   LayOut(byConsole);
-  const auto before = Snapshot(byEngine.Dir().Path());
-  ASSERT_EQ(Snapshot(byConsole.Dir().Path()), before);
+  // The two trees without their settings files, which name their own folders (whose names may
+  // differ in length) and which neither program writes.
+  const auto tree = [](const TCliMachine& machine) {
+    auto snapshot = Snapshot(machine.Dir().Path());
+    snapshot.erase("brisko.ini");
+    return snapshot;
+  };
+  const auto before = tree(byEngine);
+  ASSERT_EQ(tree(byConsole), before);
 
   // What the window program does when every line is ticked: Analyze, then each location cleaned
   // and analysed again.
@@ -385,8 +392,8 @@ TEST(Cli, CleanLeavesWhatTheWindowProgramsEngineLeaves) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err, "");
 
-  const auto afterEngine = Snapshot(byEngine.Dir().Path());
-  EXPECT_EQ(Snapshot(byConsole.Dir().Path()), afterEngine);
+  const auto afterEngine = tree(byEngine);
+  EXPECT_EQ(tree(byConsole), afterEngine);
   EXPECT_NE(afterEngine, before) << "the layout has something to clean";
   EXPECT_TRUE(Exists(byConsole / "outside/keep.txt"));
   EXPECT_TRUE(Exists(byConsole.Builtin(1, "fresh.tmp")));
@@ -411,11 +418,8 @@ TEST(Cli, CleanLeavesWhatTheWindowProgramsEngineLeaves) {
   for (const std::string& path : reportedGone) EXPECT_FALSE(Exists(path)) << path;
   for (const std::string& path : filesGone) EXPECT_EQ(reportedGone.count(path), 1u) << path;
   EXPECT_EQ(document["totals"]["deleted_files"], deletedFiles);
-#ifdef _WIN32
+  // A link to a folder is never followed to tell what it is: it goes as a link, among the files.
   EXPECT_EQ(deletedFiles, static_cast<std::int64_t>(filesGone.size()));
-#else
-  EXPECT_EQ(deletedFiles, static_cast<std::int64_t>(filesGone.size()) - 1) << "the link to a folder goes as a folder";
-#endif
 }
 
 TEST(Cli, CleanReportsWhatCouldNotBeDeletedAndExitsOne) {
@@ -435,13 +439,13 @@ TEST(Cli, CleanReportsWhatCouldNotBeDeletedAndExitsOne) {
   const Json& logs = document["locations"][0];
   EXPECT_EQ(logs["deleted_files"], 2);
   EXPECT_EQ(logs["deleted_bytes"], 500);
-  std::set<std::pair<std::string, std::string>> notDeleted;
-  for (const Json& entry : logs["not_deleted"]) {
-    notDeleted.insert({entry["path"].get<std::string>(), entry["kind"].get<std::string>()});
-    EXPECT_TRUE(entry["reason"].is_null());
-  }
-  EXPECT_EQ(notDeleted, (std::set<std::pair<std::string, std::string>>{
-                            {machine / "logs/stuck", "file"}, {machine / "logs/sub/stuck", "file"}, {machine / "logs/sub", "folder"}}));
+  std::set<std::string> notDeleted;
+  for (const Json& entry : logs["not_deleted"])
+    notDeleted.insert(entry["kind"].get<std::string>() + " " + entry["path"].get<std::string>() + ": " +
+                      entry["reason"].get<std::string>());
+  EXPECT_EQ(notDeleted, (std::set<std::string>{"file " + (machine / "logs/stuck") + ": no permission",
+                                               "file " + (machine / "logs/sub/stuck") + ": no permission",
+                                               "folder " + (machine / "logs/sub") + ": not empty"}));
   EXPECT_EQ(logs["after"]["files"], 2);
   EXPECT_EQ(document["totals"]["not_deleted"], 3);
   EXPECT_EQ(Snapshot(machine / "logs"),
@@ -455,9 +459,9 @@ TEST(Cli, CleanReportsWhatCouldNotBeDeletedAndExitsOne) {
             "Total         2        0    0 B  500 B\n"
             "\n"
             "Not deleted:\n"
-            "  " + (machine / "logs/stuck") + "\n" +
-            "  " + (machine / "logs/sub/stuck") + "\n" +
-            "  " + (machine / "logs/sub") + " (folder)\n");
+            "  " + (machine / "logs/stuck") + " (no permission)\n" +
+            "  " + (machine / "logs/sub/stuck") + " (no permission)\n" +
+            "  " + (machine / "logs/sub") + " (folder: not empty)\n");
 }
 
 #ifdef _WIN32
@@ -478,9 +482,37 @@ TEST(Cli, AFileThatAnotherProgramHoldsOpenIsReportedAsNotDeleted) {
   const Json& logs = document["locations"][0];
   EXPECT_EQ(logs["deleted_files"], 1);
   EXPECT_EQ(Strings(logs["not_deleted"], "path"), std::vector<std::string>{machine / "logs/held.log"});
+  EXPECT_EQ(Strings(logs["not_deleted"], "reason"), std::vector<std::string>{"in use"});
   EXPECT_TRUE(Exists(machine / "logs/held.log"));
 }
 #endif
+
+TEST(Cli, ALocationThatIsTheHomeFolderListsAndCleansNothing) {
+  TCliMachine machine;
+  // The fixture's home folder, as a settings file edited by hand might name it.
+#ifdef _WIN32
+  const std::string home = machine / "machine/profile";
+  const std::string named = machine / "machine/profile/../profile";
+#else
+  const std::string home = machine / "machine/home";
+  const std::string named = machine / "machine/home/../home";
+#endif
+  machine.SetLocations({{"Everything", named}, {"Logs", machine / "logs"}});
+  WriteFile(home + kSep + "letter.txt", 100);
+  WriteFile(machine / "logs/a.log", 100);
+  const std::string why = named + " is your home folder";
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"list", "--json"}, {"clean", "--all", "--json"}}) {
+    const TFinished run = machine.Run(args);
+    EXPECT_EQ(run.exitCode, 1) << args[0];
+    const Json document = Document(run);
+    const Json& everything = document["locations"][0];
+    EXPECT_EQ(everything["skipped"], true);
+    EXPECT_EQ(everything["skip_reason"], why);
+    EXPECT_EQ(document["locations"][1]["skipped"], false);
+  }
+  EXPECT_TRUE(Exists(home + kSep + "letter.txt"));
+  EXPECT_FALSE(Exists(machine / "logs/a.log"));
+}
 
 TEST(Cli, ASkippedLocationExitsOneAndStaysWhole) {
   TCliMachine machine;

@@ -39,8 +39,11 @@ TEST(CliUnprivileged, WhatCannotBeDeletedIsReportedAndExitsOne) {
   EXPECT_EQ(logs["deleted_files"], 1);
   EXPECT_EQ(logs["deleted_bytes"], 100);
   std::set<std::string> notDeleted;
-  for (const Json& entry : logs["not_deleted"]) notDeleted.insert(entry["kind"].get<std::string>() + " " + entry["path"].get<std::string>());
-  EXPECT_EQ(notDeleted, (std::set<std::string>{"file " + (dir / "logs/locked/b.log"), "folder " + (dir / "logs/locked")}));
+  for (const Json& entry : logs["not_deleted"])
+    notDeleted.insert(entry["kind"].get<std::string>() + " " + entry["path"].get<std::string>() + ": " +
+                      entry["reason"].get<std::string>());
+  EXPECT_EQ(notDeleted, (std::set<std::string>{"file " + (dir / "logs/locked/b.log") + ": no permission",
+                                               "folder " + (dir / "logs/locked") + ": not empty"}));
   EXPECT_TRUE(Exists(dir / "logs/locked/b.log"));
   EXPECT_FALSE(Exists(dir / "logs/a.log"));
 }

@@ -43,13 +43,19 @@ class TFixtureSystem final : public brisko::platform::ForwardingFolderWalk,
       if (!running.empty() && name == running) return true;
     return ForwardingSystemFacts::IsProgramRunning(names);
   }
-  bool DeleteEntry(brisko::platform::FolderHandle parent, const char* name) override {
-    if (name == refused) return false;
+  brisko::platform::DeleteResult DeleteEntry(brisko::platform::FolderHandle parent, const char* name) override {
+    if (name == refused) return brisko::platform::DeleteResult::kDenied;
     std::this_thread::sleep_for(slow);
     return ForwardingFolderWalk::DeleteEntry(parent, name);
   }
-  bool RemoveEmptyFolder(brisko::platform::FolderHandle parent, const char* name) override {
-    if (name == refused) return false;
+  brisko::platform::UnusedDeletion DeleteFileIfUnused(brisko::platform::FolderHandle parent, const char* name,
+                                                      const brisko::platform::FileIdentity& identity) override {
+    if (name == refused) return brisko::platform::UnusedDeletion::kFailed;
+    std::this_thread::sleep_for(slow);
+    return ForwardingFolderWalk::DeleteFileIfUnused(parent, name, identity);
+  }
+  brisko::platform::DeleteResult RemoveEmptyFolder(brisko::platform::FolderHandle parent, const char* name) override {
+    if (name == refused) return brisko::platform::DeleteResult::kDenied;
     return ForwardingFolderWalk::RemoveEmptyFolder(parent, name);
   }
 };

@@ -24,7 +24,7 @@ TBuiltinFolders::TBuiltinFolders(const std::string& root)
                    {KnownFolder::kProgramData, at(machine::kProgramData)},
                    {KnownFolder::kWindows, at(machine::kWindows)},
                    {KnownFolder::kSystemRoot, at(machine::kSystemRoot)},
-                   {KnownFolder::kHome, at(machine::kHome)},
+                   {KnownFolder::kInvokingUserHome, at(machine::kHome)},
                    {KnownFolder::kSharedTemp, at(machine::kSharedTemp)},
                    {KnownFolder::kSharedVarTemp, at(machine::kSharedVarTemp)}};
   system_.fixedDrives = {at(machine::kDriveC) + kSep};

@@ -87,7 +87,9 @@ struct TLinuxFixture {
     test::MakeFolder(home);
     test::MakeFolder(tmp);
     test::MakeFolder(varTmp);
-    system.known = {{KnownFolder::kSharedTemp, tmp}, {KnownFolder::kSharedVarTemp, varTmp}, {KnownFolder::kHome, home}};
+    system.known = {{KnownFolder::kSharedTemp, tmp},
+                    {KnownFolder::kSharedVarTemp, varTmp},
+                    {KnownFolder::kInvokingUserHome, home}};
   }
 };
 
@@ -180,7 +182,7 @@ TEST(LinuxLocations, XdgFoldersAndTheBrowsersOtherPlaces) {
         f.home + "/.var/app/org.mozilla.firefox/cache/mozilla/firefox", f.home + "/.cache/thumbnails"})
     test::MakeFolder(folder);
   WriteFile(config + "/microsoft-edge/SingletonLock", 0);
-  f.system.known = {{KnownFolder::kHome, f.home}};
+  f.system.known = {{KnownFolder::kInvokingUserHome, f.home}};
   f.system.running = std::set<std::string>{};
   ScopedFileSystem use(f.system);
   ScopedEnv env({{"HOME", f.home}, {"XDG_CACHE_HOME", cache}, {"XDG_DATA_HOME", data}, {"XDG_CONFIG_HOME", config}});
@@ -202,33 +204,54 @@ TEST(LinuxLocations, XdgFoldersAndTheBrowsersOtherPlaces) {
   EXPECT_EQ(again.Items()[0].Path(), f.home + "/.cache/thumbnails");
 }
 
-TEST(LinuxLocations, ARunningFirefoxKeepsItsCache) {
+// What the cache does while the browser runs and once it ended, as the list of what went wrong.
+std::string FirefoxCacheAsTheBrowserRunsAndEnds() {
+  std::string failures;
+  auto expect = [&](bool holds, const std::string& what) {
+    if (!holds) failures += what + "; ";
+  };
   const std::vector<std::string> firefox = {"firefox", "firefox-esr", "firefox-bin"};
-  if (platform::Fs().IsProgramRunning(firefox)) GTEST_SKIP() << "a Firefox runs on this machine";
+  if (platform::Fs().IsProgramRunning(firefox)) return "a Firefox runs where the test looks";
   TLinuxFixture f;
   WriteFile(f.home + "/.cache/mozilla/firefox/p/cache2/entries/E", 4096);
   ScopedEnv env({{"HOME", f.home}, {"XDG_CACHE_HOME", std::nullopt}});
+  // The home through the seam; the processes are the system's own.
+  ScopedFileSystem use(f.system);
   TBriskoObject scanner;
   AppendLinuxJunkItems(scanner);
-  ASSERT_EQ(scanner.Items()[0].Name, "Firefox cache");
+  if (scanner.Items().Count() == 0 || scanner.Items()[0].Name != "Firefox cache") return "no Firefox cache first";
   TJunkItem& cache = scanner.Items()[0];
   {
     test::NamedProcess browser(f.dir.Path(), "firefox-esr");
-    ASSERT_TRUE(browser.Started());
+    expect(browser.Started(), "firefox-esr did not start");
     cache.Analyze();
-    EXPECT_EQ(cache.SkipReason(), "Firefox is running");
-    EXPECT_EQ(cache.SizeKB(), 0);
+    expect(cache.SkipReason() == "Firefox is running", "Analyze: \"" + cache.SkipReason() + "\"");
+    expect(cache.SizeKB() == 0, "Analyze measured the cache of a running Firefox");
   }
   cache.Analyze();
-  EXPECT_EQ(cache.SizeKB(), 4);
+  expect(cache.SizeKB() == 4, "Analyze once Firefox ended: " + std::to_string(cache.SizeKB()) + " KB");
   {
     test::NamedProcess browser(f.dir.Path(), "firefox");
     cache.Clean();
-    EXPECT_EQ(cache.SkipReason(), "Firefox is running");
-    EXPECT_TRUE(Exists(f.home + "/.cache/mozilla/firefox/p/cache2/entries/E"));
+    expect(cache.SkipReason() == "Firefox is running", "Clean: \"" + cache.SkipReason() + "\"");
+    expect(Exists(f.home + "/.cache/mozilla/firefox/p/cache2/entries/E"), "Clean emptied a running Firefox's cache");
   }
   cache.Clean();
-  EXPECT_FALSE(Exists(f.home + "/.cache/mozilla/firefox/p/cache2/entries/E"));
+  expect(!Exists(f.home + "/.cache/mozilla/firefox/p/cache2/entries/E"), "Clean kept the cache once Firefox ended");
+  return failures;
+}
+
+// Seen from a process view of its own, where the only browsers are the ones it starts: a Firefox on
+// the machine, or the same test run beside this one, cannot change its outcome.
+TEST(LinuxLocations, ARunningFirefoxKeepsItsCache) {
+  std::optional<std::string> failures = test::InPrivateProcessView(FirefoxCacheAsTheBrowserRunsAndEnds);
+  if (!failures) {
+    // No namespaces here: the machine's own processes are seen, and a Firefox among them decides.
+    const std::vector<std::string> firefox = {"firefox", "firefox-esr", "firefox-bin"};
+    if (platform::Fs().IsProgramRunning(firefox)) GTEST_SKIP() << "a Firefox runs on this machine";
+    failures = FirefoxCacheAsTheBrowserRunsAndEnds();
+  }
+  EXPECT_EQ(*failures, "");
 }
 
 TEST(LinuxLocations, OnlyFoldersThatExistAreListed) {
@@ -238,9 +261,9 @@ TEST(LinuxLocations, OnlyFoldersThatExistAreListed) {
   for (std::optional<std::string> home : {std::optional<std::string>(f.home), std::optional<std::string>(),
                                           std::optional<std::string>("relative")}) {
     if (home)
-      f.system.known[KnownFolder::kHome] = *home;
+      f.system.known[KnownFolder::kInvokingUserHome] = *home;
     else
-      f.system.known.erase(KnownFolder::kHome);
+      f.system.known.erase(KnownFolder::kInvokingUserHome);
     TBriskoObject scanner;
     AppendLinuxJunkItems(scanner);
     EXPECT_EQ(Names(scanner), (std::vector<std::string>{"Temporary files (/tmp)", "Temporary files (/var/tmp)"}));

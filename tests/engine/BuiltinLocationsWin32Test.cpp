@@ -84,7 +84,13 @@ TEST(Win32, FactsOfEntriesAndRunningPrograms) {
   EXPECT_EQ(Fs().Facts(folder.Get(), "folder")->kind, platform::EntryKind::kFolder);
   EXPECT_EQ(Fs().Facts(folder.Get(), "none")->kind, platform::EntryKind::kNone);
   EXPECT_EQ(Fs().Facts(folder.Get(), "")->identity, Fs().Identity(folder.Get()));
-  EXPECT_FALSE(Fs().FilesInUse()) << "Windows does not tell; an open file refuses its own deletion";
+  EXPECT_EQ(Fs().UseOf(folder.Get(), "file"), platform::FileUse::kUnused) << "no program holds it";
+  {
+    Handle held(CreateFileW(LongPath(dir / "file").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held.IsOpen());
+    EXPECT_EQ(Fs().UseOf(folder.Get(), "file"), platform::FileUse::kInUse) << "held open without sharing its deletion";
+  }
 
   std::string self = Fs().ExecutablePath();
   self = self.substr(self.find_last_of('\\') + 1);

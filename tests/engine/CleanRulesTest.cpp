@@ -1,6 +1,8 @@
 // The cleaning rules of a location, on any platform: what Analyze lists under them, and what Clean
 // leaves when the facts have changed since.
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "BriskoUtils.h"
 #include "RuleTestSupport.h"
@@ -213,16 +215,16 @@ TEST(CleanRules, ALocationIsLeftAloneWhileItsProgramRuns) {
 struct TDeletionLog final : platform::ForwardingFolderWalk {
   std::vector<std::string> deleted;
   std::set<std::string> stuck;
-  bool DeleteEntry(platform::FolderHandle parent, const char* name) override {
-    if (stuck.count(name) != 0) return false;
-    bool done = ForwardingFolderWalk::DeleteEntry(parent, name);
-    if (done) deleted.push_back(name);
+  platform::DeleteResult DeleteEntry(platform::FolderHandle parent, const char* name) override {
+    if (stuck.count(name) != 0) return platform::DeleteResult::kDenied;
+    platform::DeleteResult done = ForwardingFolderWalk::DeleteEntry(parent, name);
+    if (done == platform::DeleteResult::kDeleted) deleted.push_back(name);
     return done;
   }
-  bool RemoveEmptyFolder(platform::FolderHandle parent, const char* name) override {
-    if (stuck.count(name) != 0) return false;
-    bool done = ForwardingFolderWalk::RemoveEmptyFolder(parent, name);
-    if (done) deleted.push_back(name);
+  platform::DeleteResult RemoveEmptyFolder(platform::FolderHandle parent, const char* name) override {
+    if (stuck.count(name) != 0) return platform::DeleteResult::kDenied;
+    platform::DeleteResult done = ForwardingFolderWalk::RemoveEmptyFolder(parent, name);
+    if (done == platform::DeleteResult::kDeleted) deleted.push_back(name);
     return done;
   }
 };
@@ -265,6 +267,12 @@ TEST(CleanRules, DescribedItemsGoBeforeTheirDescriptions) {
   };
   EXPECT_LT(at("a"), at("a.trashinfo"));
   EXPECT_LT(at("folder"), at("folder.trashinfo"));
+  // What did not go is the item; its description stays with it on purpose.
+  const TNotDeleted& stayed = r.item.NotDeleted();
+  ASSERT_EQ(stayed.Count(), 1u);
+  EXPECT_EQ(stayed.Path(0), items + "stuck");
+  EXPECT_FALSE(stayed.IsFolder(0));
+  EXPECT_EQ(stayed.Reason(0), TNotDeletedReason::kDenied);
 }
 
 TEST(CleanRules, AFilteredLocationMayKeepTheFoldersItMatches) {
@@ -393,6 +401,25 @@ TEST(CleanRules, AProgramRunsWhileAProcessHoldsOneOfItsFilesOpen) {
     EXPECT_EQ(r.item.SkipReason(), "Tool is running");
     EXPECT_TRUE(Exists(dir / "cache/entry"));
   }
+}
+
+TEST(CleanRules, AHeldFileIsToldByTheSystemItself) {
+  // The system's own answer: this very process holding the file open counts, as any other would.
+  TempDir dir;
+  WriteFile(dir / "cache/entry", 1024);
+  WriteFile(dir / "state/p/lock", 0);
+  Recorded r(dir / "cache");
+  r.item.Rules.LeaveAloneWhileRunning = TCleanRules::TProgram{"Tool", {}, {}, {{dir / "state", "*/lock"}}};
+  {
+    std::ifstream held(std::filesystem::u8path(dir / "state/p/lock"));
+    ASSERT_TRUE(held.is_open());
+    r.item.Analyze();
+    EXPECT_EQ(r.item.SkipReason(), "Tool is running");
+    EXPECT_EQ(r.item.Files().Count(), 0u);
+  }
+  r.item.Analyze();
+  EXPECT_EQ(r.item.SkipReason(), "");
+  EXPECT_EQ(r.item.Files().Count(), 1u);
 }
 
 TEST(CleanRules, DescribedItemsMayShareTheirFolderWithTheirDescriptions) {

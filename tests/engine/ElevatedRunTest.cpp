@@ -12,6 +12,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include <set>
 
 #include "BriskoUtils.h"
+#include "ProtectedFolders.h"
 #include "platform/ForwardingFileSystem.h"
 #include "TestSupport.h"
 
@@ -190,7 +192,73 @@ TEST(ElevatedRun, LocationThatBecomesChangeableAfterAnalyzeIsNotCleaned) {
   EXPECT_EQ(r.item.SkipReason(), dir / "p/loc" + " can be changed by another user");
 }
 
-TEST(ElevatedRun, AnOrdinaryRunKeepsFollowingThePathAsConfigured) {
+// Inside the location, a folder is entered (and removed) only where no other user could have put
+// it: another user may move root's folder of old files, or a folder the rules keep, into a folder
+// that they may write, to have it emptied. What that user could delete anyway may still go.
+TEST(ElevatedRun, AFolderAnotherUserCouldHavePutThereIsNeitherListedNorEntered) {
+  REQUIRE_ROOT();
+  const test::OtherUser other = test::TestUser();
+  test::ScopedEnv env({{"SUDO_UID", std::nullopt}, {"PKEXEC_UID", std::nullopt}});
+  TempDir dir;
+  WriteFile(dir / "loc/open/theirs", 1024);           // in a folder everyone may write
+  WriteFile(dir / "loc/open/victim/precious", 1024);  // root's own folder, moved in there
+  WriteFile(dir / "loc/open/private/precious", 1024);
+  WriteFile(dir / "loc/team/theirs", 1024);  // a folder that the other user's group may write
+  WriteFile(dir / "loc/team/victim/precious", 1024);
+  WriteFile(dir / "loc/sticky/rootdir/old", 1024);  // as /tmp: root's folder stays root's
+  WriteFile(dir / "loc/plain/sub/old", 1024);
+  Mode(dir / "loc/open", 0777);
+  Mode(dir / "loc/open/private", 0700);
+  Own(dir / "loc/team", 0, other.gid);
+  Mode(dir / "loc/team", 0775);
+  Mode(dir / "loc/sticky", 01777);
+  const std::vector<std::string> kept{"open/victim/precious", "open/private/precious", "team/victim/precious"};
+
+  test::Recorded r(dir / "loc");
+  r.item.Analyze();
+  EXPECT_EQ(r.item.SkipReason(), "");
+  std::vector<std::string> files = test::ToVector(r.item.Files());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{dir / "loc/open/theirs", dir / "loc/plain/sub/old",
+                                             dir / "loc/sticky/rootdir/old", dir / "loc/team/theirs"}));
+  for (const std::string& folder : test::ToVector(r.item.Folders()))
+    EXPECT_TRUE(folder.find("victim") == std::string::npos && folder.find("private") == std::string::npos) << folder;
+  r.item.Clean();
+  for (const std::string& name : kept) EXPECT_TRUE(Exists(dir / "loc" + test::kSep + name)) << name;
+  EXPECT_FALSE(Exists(dir / "loc/open/theirs"));
+  EXPECT_FALSE(Exists(dir / "loc/sticky/rootdir/old"));
+  EXPECT_FALSE(Exists(dir / "loc/plain/sub/old"));
+}
+
+// A folder that Analyze listed may be swapped before Clean for one that the rules keep, once its
+// parent lets another user rename entries: Clean judges each folder again, on what it opened.
+TEST(ElevatedRun, AKeptFolderRenamedToAListedOneAfterAnalyzeIsNotEntered) {
+  REQUIRE_ROOT();
+  test::ScopedEnv env({{"SUDO_UID", std::nullopt}, {"PKEXEC_UID", std::nullopt}});
+  TempDir dir;
+  WriteFile(dir / "loc/d/junk/f", 1024);
+  WriteFile(dir / "loc/d/keep/f", 1024);
+  Mode(dir.Path(), 0755);  // the other user reaches the folder they may write
+  Mode(dir / "loc", 0755);
+  Mode(dir / "loc/d", 0755);
+  test::Recorded r(dir / "loc");
+  r.item.Rules.KeepNames = {"keep"};
+  r.item.Rules.Subfolders = TCleanRules::TSubfolders::kKeep;
+  r.item.Analyze();
+  ASSERT_EQ(test::ToVector(r.item.Files()), std::vector<std::string>{dir / "loc/d/junk/f"});
+  Mode(dir / "loc/d", 0777);
+  ASSERT_TRUE(test::AsOtherUser([&] {
+    return rename((dir / "loc/d/junk").c_str(), (dir / "loc/d/gone").c_str()) == 0 &&
+           rename((dir / "loc/d/keep").c_str(), (dir / "loc/d/junk").c_str()) == 0;
+  }));
+  r.item.Clean();
+  EXPECT_TRUE(Exists(dir / "loc/d/junk/f")) << "the kept folder's file, under the listed name";
+  EXPECT_TRUE(Exists(dir / "loc/d/gone/f"));
+}
+
+// An ordinary run holds rights over the running user's own files that another user lacks: it too
+// follows a path only where no one else can change where it leads.
+TEST(ElevatedRun, AnOrdinaryRunFollowsOnlyAPathThatNoOtherUserCanChange) {
   REQUIRE_ROOT();
   const test::OtherUser other = test::TestUser();
   struct NotElevated : platform::ForwardingSystemFacts {
@@ -199,12 +267,20 @@ TEST(ElevatedRun, AnOrdinaryRunKeepsFollowingThePathAsConfigured) {
   platform::ScopedFileSystem scoped(ordinary);
   TempDir dir;
   WriteFile(dir / "real/a", 2048);
-  Own(dir / "real", other.uid, other.gid);
   MakeLink(dir / "real", dir / "loc");
   Own(dir / "loc", other.uid, other.gid);
+  {
+    test::Recorded r(dir / "loc");
+    r.item.Analyze();
+    EXPECT_EQ(r.item.SizeKB(), 0);
+    EXPECT_EQ(r.item.SkipReason(), dir / "loc" + " can be changed by another user");
+    r.item.Clean();
+    EXPECT_TRUE(Exists(dir / "real/a")) << "another user's link does not lead the run to the user's files";
+  }
+  Own(dir / "loc", 0, 0);
   test::Recorded r(dir / "loc");
   r.item.Analyze();
-  EXPECT_EQ(r.item.SizeKB(), 2);
+  EXPECT_EQ(r.item.SizeKB(), 2) << "the user's own link is followed";
   EXPECT_EQ(r.item.SkipReason(), "");
   r.item.Clean();
   EXPECT_FALSE(Exists(dir / "real/a"));
@@ -432,11 +508,75 @@ TEST(ElevatedRunMounts, TheSystemRootMountedElsewhereIsStillRefused) {
   EXPECT_EQ(*outcome, "");
 }
 
+// A custom location on a bind mount of the home folder is the home folder, whatever its path; one
+// on a mount point is the root of a file system, and what lies below it may be one.
+TEST(ElevatedRunMounts, ABindMountOfTheHomeFolderAndAMountPointAreNoCustomLocations) {
+  TempDir dir;
+  MakeFolder(dir / "home/ann/letters");
+  MakeFolder(dir / "bound");
+  MakeFolder(dir / "mounted");
+  struct THome final : platform::ForwardingSystemFacts {
+    std::string home;
+    std::string GetEnv(std::string_view name) override { return name == "HOME" ? home : ForwardingSystemFacts::GetEnv(name); }
+  } facts;
+  facts.home = dir / "home/ann";
+  const std::string settings = dir / "config/brisko.ini";
+  std::optional<std::string> outcome = test::InPrivateMountNamespace([&]() -> std::string {
+    std::string failure = BindMount(dir / "home/ann", dir / "bound");
+    CHECK_IN_CHILD(failure.empty(), failure);
+    CHECK_IN_CHILD(mount("tmpfs", (dir / "mounted").c_str(), "tmpfs", 0, "size=1m") == 0,
+                   std::string("tmpfs: ") + strerror(errno));
+    MakeFolder(dir / "mounted/junk");
+    const std::string bound = RefusedLocationMessage(dir / "bound", settings, platform::Walk(), facts);
+    CHECK_IN_CHILD(bound.starts_with(dir / "bound" + " is your home folder:"), "bind mount: " + bound);
+    const std::string mounted = RefusedLocationMessage(dir / "mounted", settings, platform::Walk(), facts);
+    CHECK_IN_CHILD(mounted.starts_with(dir / "mounted" + " is the root of a file system:"), "mount point: " + mounted);
+    const std::string below = RefusedLocationMessage(dir / "mounted/junk", settings, platform::Walk(), facts);
+    CHECK_IN_CHILD(below.empty(), "below the mount point: " + below);
+    return "";
+  });
+  if (!outcome) GTEST_SKIP() << "needs root to make a mount namespace; CI runs it as root";
+  EXPECT_EQ(*outcome, "");
+}
+
 // --- An ordinary user -------------------------------------------------------------------------
 
 TEST(ElevatedRunUnprivileged, AnOrdinaryUserIsNotElevated) {
   test::RequireOrdinaryUser();
   EXPECT_FALSE(platform::Fs().IsElevated());
+}
+
+TEST(ElevatedRunUnprivileged, AnOrdinaryRunLeavesALocationThatOthersCanRedirectAlone) {
+  test::RequireOrdinaryUser();
+  static const struct {
+    const char* label;
+    const char* path;     // the location, below the case's folder
+    const char* file;     // the user's file that cleaning it would delete
+    const char* refused;  // the entry named as changeable; empty when the location is cleaned
+  } cases[] = {
+      {"the user's own folders", "real", "real/a", ""},
+      {"the user's own link", "link", "real/a", ""},
+      {"a folder in a folder that everyone may write", "open/dir", "open/dir/a", "open/dir"},
+      {"a link in a folder that everyone may write", "open/link", "real/a", "open/link"},
+  };
+  for (const auto& row : cases) {
+    TempDir dir;
+    WriteFile(dir / "real/a", 2048);
+    WriteFile(dir / "open/dir/a", 2048);
+    MakeLink(dir / "real", dir / "link");
+    MakeLink(dir / "real", dir / "open/link");
+    Mode(dir / "open", 0777);
+    test::Recorded r(dir / row.path);
+    r.item.Analyze();
+    r.item.Clean();
+    if (*row.refused == '\0') {
+      EXPECT_EQ(r.item.SkipReason(), "") << row.label;
+      EXPECT_FALSE(Exists(dir / row.file)) << row.label;
+    } else {
+      EXPECT_EQ(r.item.SkipReason(), dir / row.refused + " can be changed by another user") << row.label;
+      EXPECT_TRUE(Exists(dir / row.file)) << row.label;
+    }
+  }
 }
 
 }  // namespace

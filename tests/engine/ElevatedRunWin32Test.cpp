@@ -1,5 +1,6 @@
-// An elevated run on Windows: the folders it may pass through (their owners, their access lists,
-// the links on the way) and the locations it therefore leaves alone, at Analyze and again at Clean.
+// The path of a run on Windows, elevated or not: the folders it may pass through (their owners,
+// their access lists, the links on the way) and the locations it therefore leaves alone, at
+// Analyze and again at Clean.
 //
 // Run under Wine as well as on Windows. Where the system lacks a feature that a test needs, the
 // test finds out at run time and is skipped with a message that names the feature.
@@ -147,8 +148,8 @@ void LinkOnThePath(LinkKind kind) {
 TEST(Win32Trust, JunctionOnThePath) { LinkOnThePath(LinkKind::kJunction); }
 TEST(Win32Trust, SymbolicLinkOnThePath) { LinkOnThePath(LinkKind::kSymbolicLink); }
 
-TEST(Win32Trust, ElevatedRunLeavesALocationThatOthersMayChangeAlone) {
-  Elevation fs(true);
+void RunLeavesALocationThatOthersMayChangeAlone(bool elevated) {
+  Elevation fs(elevated);
   platform::ScopedFileSystem scoped(fs);
   TempDir dir;
   WriteFile(dir / "mid/loc/a", 2048);
@@ -164,6 +165,10 @@ TEST(Win32Trust, ElevatedRunLeavesALocationThatOthersMayChangeAlone) {
   r.item.Clean();
   EXPECT_EQ(Snapshot(dir.Path()), before);
 }
+
+TEST(Win32Trust, ElevatedRunLeavesALocationThatOthersMayChangeAlone) { RunLeavesALocationThatOthersMayChangeAlone(true); }
+// An ordinary run too: another user who can change the path could point it at the user's own files.
+TEST(Win32Trust, OrdinaryRunLeavesALocationThatOthersMayChangeAlone) { RunLeavesALocationThatOthersMayChangeAlone(false); }
 
 TEST(Win32Trust, ElevatedCleanChecksThePathAgain) {
   Elevation fs(true);

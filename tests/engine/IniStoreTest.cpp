@@ -291,6 +291,38 @@ TEST(IniStore, RelativePathIsWrittenInTheWorkingFolder) {
   EXPECT_EQ(ReadText(dir / "brisko.ini"), "[A]\r\nPath=x\r\n");
 }
 
+// The program's settings file when the program may not change it (one put beside an installed
+// program by hand): read as always, never written by any operation, missing or not; another file
+// is written as usual, and the program's own once the refusal is lifted.
+TEST(IniStore, AReadOnlySettingsFileIsReadButNeverWritten) {
+  const std::string reason = "Settings cannot be saved: read only.";
+  for (const char* before : {"[Logs]\nPath=/var/log\n", static_cast<const char*>(nullptr)}) {
+    SCOPED_TRACE(before ? "the file exists" : "no file");
+    TempDir dir;
+    const std::string path = dir / "bin/brisko.ini";
+    if (before) WriteText(path, before);
+    const auto untouched = Snapshot(dir.Path());
+    InitializeIniFileName(TSettingsPlace{path, reason});
+
+    std::vector<std::string> names;
+    EXPECT_EQ(ErrorOf([&] { TIniStore(path).ReadSectionNames(names); }), kNoError);
+    EXPECT_EQ(names, before ? std::vector<std::string>{"Logs"} : std::vector<std::string>{});
+    EXPECT_EQ(ErrorOf([&] { RequireChangeable(path); }), reason);
+    EXPECT_EQ(ErrorOf([&] { TIniStore(path).WriteValue("Cache", "Path", "/var/cache"); }), reason);
+    EXPECT_EQ(ErrorOf([&] { TIniStore(path).WriteValue("", "Path", "/var/cache"); }), reason) << "a bare rewrite";
+    EXPECT_EQ(ErrorOf([&] { TIniStore(path).DeleteValue("Logs", "Path"); }), before ? reason : kNoError);
+    EXPECT_EQ(ErrorOf([&] { RemoveEntry(path, "Logs"); }), reason);
+    EXPECT_EQ(ErrorOf([&] { ClearSectionHeader(path, "Logs"); }), reason);
+    EXPECT_EQ(Snapshot(dir.Path()), untouched) << "nothing was written";
+
+    EXPECT_EQ(ErrorOf([&] { TIniStore(dir / "other.ini").WriteValue("A", "Path", "x"); }), kNoError);
+    EXPECT_EQ(ReadText(dir / "other.ini"), "[A]\r\nPath=x\r\n");
+    FinalizeIniFileName();
+    EXPECT_EQ(IniFileReadOnlyReason(), "");
+    EXPECT_EQ(ErrorOf([&] { TIniStore(path).WriteValue("Cache", "Path", "/var/cache"); }), kNoError);
+  }
+}
+
 TEST(IniStore, ClearAndRemoveNeedTheFile) {
   SettingsFile file;
   std::string expected = Message("Unable to open file", file.path);

@@ -50,10 +50,12 @@ TEST(JunkItem, LinkInsideTheLocationIsRemovedAsALink) {
 
   Recorded r(dir / "loc");
   r.item.Analyze();
-  // A link to a folder is never entered; a link to a file is a file.
+  // A link is never entered nor even followed to tell what it points to: whatever its target, it is
+  // listed as a link, among the files.
   EXPECT_EQ(Sorted(test::ToVector(r.item.Files())),
-            Sorted({dir / "loc/file-link", dir / "loc/dangling", dir / "loc/real/inner"}));
-  EXPECT_EQ(Sorted(test::ToVector(r.item.Folders())), Sorted({dir / "loc/folder-link", dir / "loc/real"}));
+            Sorted({dir / "loc/file-link", dir / "loc/folder-link", dir / "loc/dangling", dir / "loc/real/inner",
+                    dir / "loc/real/nested-link"}));
+  EXPECT_EQ(Sorted(test::ToVector(r.item.Folders())), Sorted({dir / "loc/real"}));
   r.item.Clean();
   EXPECT_TRUE(Snapshot(dir / "loc").empty());
   EXPECT_EQ(Snapshot(sentinel.Path()), before);
@@ -78,6 +80,49 @@ TEST(JunkItem, FolderSwappedForALinkAfterAnalyzeDoesNotRedirectClean) {
   EXPECT_EQ(Snapshot(sentinel.Path()), before);
   EXPECT_FALSE(Exists(dir / "inner")) << "the link is removed as a link";
   EXPECT_TRUE(Exists(dir / "moved-away/victim")) << "not listed by Analyze, not in Folders";
+}
+
+// A relative link to a sibling stays beneath the location, so only refusing links as such keeps the
+// walk out of it: a listed folder swapped for one, before Clean or while it runs, must not lead Clean
+// into a folder that the rules keep or that is never searched.
+TEST(JunkItem, FolderSwappedForARelativeLinkToASiblingDoesNotRedirectClean) {
+  for (const char* sibling : {"keep", ".hidden"}) {
+    for (bool duringClean : {false, true}) {
+      const std::string label = std::string(sibling) + (duringClean ? ", during Clean" : ", before Clean");
+      TempDir dir;
+      WriteFile(dir / "a", 100);
+      WriteFile(dir / "inner/victim", 100);
+      WriteFile(dir / "inner/deeper/victim", 100);
+      WriteFile(dir / (std::string(sibling) + "/victim"), 100);
+      WriteFile(dir / (std::string(sibling) + "/deeper/victim"), 100);
+      const auto before = Snapshot(dir / sibling);
+      Recorded r(dir.Path());
+      r.item.Rules.KeepNames = {"keep"};
+      r.item.Rules.Subfolders = TCleanRules::TSubfolders::kKeep;
+      r.item.Analyze();
+      ASSERT_EQ(Sorted(test::ToVector(r.item.Files())),
+                Sorted({dir / "a", dir / "inner/victim", dir / "inner/deeper/victim"}))
+          << label;
+      auto swap = [&] {
+        std::filesystem::rename(dir / "inner", dir / "moved-away");
+        MakeLink(sibling, dir / "inner");
+      };
+      bool swapped = false;
+      if (duringClean) {
+        r.item.SetOnJunkFound([&](const std::string& path) {
+          if (!swapped && path == dir / "a") swap(), swapped = true;
+        });
+      } else {
+        swap();
+        swapped = true;
+      }
+      r.item.Clean();
+      EXPECT_TRUE(swapped) << label;
+      EXPECT_EQ(Snapshot(dir / sibling), before) << label;
+      EXPECT_FALSE(Exists(dir / "a")) << label;
+      EXPECT_TRUE(Exists(dir / "moved-away/victim")) << label;
+    }
+  }
 }
 
 TEST(JunkItem, LocationFolderReplacedSinceAnalyzeIsNotCleaned) {
@@ -186,6 +231,15 @@ TEST(JunkItemUnprivileged, CleanSkipsWhatCannotBeDeletedAndGoesOn) {
   for (const auto& [path, kind] : Snapshot(dir.Path())) left.insert(path);
   // "keep" stays, partly emptied: its removal stopped at the folder it could not empty.
   EXPECT_EQ(left, (std::set<std::string>{"keep", "keep/locked", "keep/locked/stuck"}));
+  // And Clean says so: the file the system refused, and the folder found that still holds it.
+  const TNotDeleted& stayed = r.item.NotDeleted();
+  std::set<std::string> entries;
+  for (std::size_t i = 0; i < stayed.Count(); ++i)
+    entries.insert(std::string(stayed.Path(i)) + ": " + NotDeletedReasonText(stayed.Reason(i)));
+  EXPECT_EQ(entries, (std::set<std::string>{(dir / "keep/locked/stuck") + ": no permission",
+                                            (dir / "keep") + ": not empty"}));
+  EXPECT_EQ(stayed.FileCount(), 1u);
+  EXPECT_EQ(stayed.FolderCount(), 1u);
 }
 
 TEST(JunkItemUnprivileged, UnreadableSubfolderYieldsNothingAndTheRestGoesOn) {

@@ -29,6 +29,14 @@ using test::TempDir;
 using test::WriteFile;
 using namespace test::win32;
 
+// "<path>: <reason>" for each entry that the item's last Clean could not delete.
+std::set<std::string> NotDeletedEntries(const TJunkItem& item) {
+  std::set<std::string> entries;
+  for (std::size_t i = 0; i < item.NotDeleted().Count(); ++i)
+    entries.insert(std::string(item.NotDeleted().Path(i)) + ": " + NotDeletedReasonText(item.NotDeleted().Reason(i)));
+  return entries;
+}
+
 TEST(Win32, HiddenAndSystemEntries) {
   TempDir dir;
   WriteFile(dir / "hidden.txt", 1024);
@@ -98,6 +106,32 @@ TEST(Win32, ReadOnlyFileStaysAndSoDoesItsFolder) {
   r.item.Clean();
   EXPECT_EQ(Left(dir.Path()), (std::set<std::string>{"top-locked", "keep", "keep/m-locked"}))
       << "the read-only files stay, and the folder that holds one stays, emptied of the rest";
+  EXPECT_EQ(NotDeletedEntries(r.item), (std::set<std::string>{(dir / "top-locked") + ": read-only",
+                                                               (dir / "keep/m-locked") + ": read-only",
+                                                               (dir / "keep") + ": not empty"}));
+}
+
+TEST(Win32, AFileThatAnotherProgramHoldsStaysAndIsInUse) {
+  TempDir dir;
+  WriteFile(dir / "held.log", 1024);
+  WriteFile(dir / "sub/held.log", 1024);
+  WriteFile(dir / "free.log", 1024);
+  // Open without letting anyone delete them, as a running program holds its log.
+  auto hold = [&](const char* file) {
+    return CreateFileW(LongPath(dir / file).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  Handle top(hold("held.log")), inner(hold("sub/held.log"));
+  ASSERT_TRUE(top.IsOpen() && inner.IsOpen());
+  Recorded r(dir.Path());
+  r.item.Analyze();
+  r.item.Clean();
+  top.Reset();
+  inner.Reset();
+  EXPECT_EQ(Left(dir.Path()), (std::set<std::string>{"held.log", "sub", "sub/held.log"}));
+  EXPECT_EQ(NotDeletedEntries(r.item), (std::set<std::string>{(dir / "held.log") + ": in use",
+                                                               (dir / "sub/held.log") + ": in use",
+                                                               (dir / "sub") + ": not empty"}));
 }
 
 TEST(Win32, ReadOnlyEmptyFolderIsNotRemoved) {
@@ -115,6 +149,7 @@ TEST(Win32, ReadOnlyEmptyFolderIsNotRemoved) {
   r.item.Analyze();
   r.item.Clean();
   EXPECT_EQ(Left(dir.Path()), std::set<std::string>{"locked"}) << "emptied, but kept as the system keeps it";
+  EXPECT_EQ(NotDeletedEntries(r.item), std::set<std::string>{(dir / "locked") + ": read-only"});
 }
 
 TEST(Win32, NamesOutsideTheAnsiCodePage) {

@@ -39,8 +39,8 @@ class TRuleSystem final : public platform::ForwardingFolderWalk, public platform
   std::int64_t clockShift = 0;
   // Entries that belong to another user.
   std::vector<platform::FileIdentity> othersOwn;
-  // Files that some process holds open (the system's own answer when unset); `inUseKnown` false:
-  // the system cannot tell.
+  // Files that some process holds open, and no other (the system's own answer when unset);
+  // `inUseKnown` false: the system cannot tell of any file.
   std::optional<std::vector<platform::FileIdentity>> inUse;
   bool inUseKnown = true;
   // Names of the programs that run, and no other (the system's own answer when unset).
@@ -62,13 +62,18 @@ class TRuleSystem final : public platform::ForwardingFolderWalk, public platform
     if (facts && facts->kind != platform::EntryKind::kNone) facts->ownedByInvokingUser = !Holds(othersOwn, facts->identity);
     return facts;
   }
-  // With `inUse` set, a file is held open when it is among those files.
-  std::optional<bool> IsHeldOpen(platform::FolderHandle parent, const char* name) override {
-    if (!inUse && inUseKnown) return ForwardingFolderWalk::IsHeldOpen(parent, name);
-    if (!inUseKnown) return std::nullopt;
+  platform::FileUse UseOf(platform::FolderHandle parent, const char* name) override {
+    if (!inUseKnown) return platform::FileUse::kUnknown;
+    if (!inUse) return ForwardingFolderWalk::UseOf(parent, name);
     std::optional<platform::EntryFacts> facts = ForwardingFolderWalk::Facts(parent, name);
-    if (!facts) return std::nullopt;
-    return facts->kind != platform::EntryKind::kNone && Holds(*inUse, facts->identity);
+    if (!facts || facts->kind != platform::EntryKind::kFile) return platform::FileUse::kUnknown;
+    return Holds(*inUse, facts->identity) ? platform::FileUse::kInUse : platform::FileUse::kUnused;
+  }
+  platform::UnusedDeletion DeleteFileIfUnused(platform::FolderHandle parent, const char* name,
+                                              const platform::FileIdentity& identity) override {
+    if (!inUseKnown) return platform::UnusedDeletion::kUnknownUse;
+    if (inUse && Holds(*inUse, identity)) return platform::UnusedDeletion::kInUse;
+    return ForwardingFolderWalk::DeleteFileIfUnused(parent, name, identity);
   }
   bool IsElevated() override { return elevated ? *elevated : ForwardingSystemFacts::IsElevated(); }
   std::vector<std::string> FixedDriveRoots() override { return fixedDrives; }
@@ -76,10 +81,6 @@ class TRuleSystem final : public platform::ForwardingFolderWalk, public platform
   std::optional<std::vector<std::string>> RunningSandboxedApps() override {
     if (!appsKnown) return std::nullopt;
     return runningApps;
-  }
-  std::optional<std::vector<platform::FileIdentity>> FilesInUse() override {
-    if (!inUseKnown) return std::nullopt;
-    return inUse ? inUse : ForwardingSystemFacts::FilesInUse();
   }
   bool IsProgramRunning(const std::vector<std::string>& names) override {
     if (!running) return ForwardingSystemFacts::IsProgramRunning(names);

@@ -95,13 +95,25 @@ TEST(Scanner, PathPlaceholdersAreReplaced) {
   }
 }
 
-TEST(Scanner, VariableNamesAreMatchedIgnoringCase) {
+// Windows matches environment names ignoring case; POSIX tells "temp" from "TEMP", and so must a
+// run there (a variable of another spelling would otherwise stand for one the system never set).
+TEST(Scanner, VariableNamesAreMatchedAsTheSystemMatchesThem) {
   TempDir dir;  // before TEMP names a folder that does not exist
   ScopedEnv env({{"temp", "Q:\\t"}, {"TMP", std::nullopt}, {"UserName", "zed"}});
   WriteText(dir / "s.ini", "[X]\r\nPath=C:\\USERNAME\r\n");
   TBriskoObject scanner;
   scanner.LoadCustomPaths(dir / "s.ini");
+#ifdef _WIN32
   EXPECT_EQ(scanner.Items()[0].Path(), "Q:\\zed");
+#else
+  EXPECT_EQ(platform::Fs().GetEnv("TEMP"), "");
+  EXPECT_EQ(platform::Fs().GetEnv("temp"), "Q:\\t");
+  EXPECT_NE(scanner.Items()[0].Path(), "Q:\\zed");
+  ScopedEnv exact({{"TEMP", "Q:\\t"}, {"USERNAME", "zed"}});
+  TBriskoObject again;
+  again.LoadCustomPaths(dir / "s.ini");
+  EXPECT_EQ(again.Items()[0].Path(), "Q:\\zed");
+#endif
 }
 
 TEST(Scanner, EntryWithoutApplicationKeepsTheProgramIcon) {
@@ -208,7 +220,7 @@ TEST(BuiltinLocations, WithoutKnownFoldersTheWindowsOnesFollowTheProfileAndWindo
   test::TRuleSystem system;  // knows no folder; what the test made is three days old
   system.clockShift = 3 * test::kDay;
   platform::ScopedFileSystem use(system);
-  ScopedEnv env({{"USERPROFILE", profile.Path()}, {"windir", windows.Path()}});
+  ScopedEnv env({{"UserProfile", profile.Path()}, {"WINDIR", windows.Path()}});
 
   TBriskoObject scanner;
   AppendWindowsJunkItems(scanner);

@@ -65,16 +65,21 @@ TEST(IniFileName, IsFixedFromTheRunningProgramAndCleared) {
   EXPECT_EQ(IniFileName(), "");
 }
 
-// The native file system, except that the executable sits at a chosen path, the environment is a
-// chosen map, and (when `folderWritable` is set) the executable's folder answers as told.
+// The native file system, except that the executable sits at a chosen path, the process runs
+// elevated or not as told (never as the test runs: a test must not reach the system's own settings
+// folder), the environment is a chosen map, and (when set) the executable's folder and the
+// settings file beside it answer as told.
 class PlacedProgram final : public platform::ForwardingSystemFacts, public platform::ForwardingPathFiles {
  public:
   std::string executable;
+  bool elevated = false;
   std::map<std::string, std::string, std::less<>> environment;
   std::optional<bool> folderWritable;
+  std::optional<bool> fileBeside;
   std::vector<std::string> foldersAsked;
 
   std::string ExecutablePath() override { return executable; }
+  bool IsElevated() override { return elevated; }
   std::string GetEnv(std::string_view name) override {
     auto found = environment.find(name);
     return found == environment.end() ? std::string() : found->second;
@@ -83,58 +88,166 @@ class PlacedProgram final : public platform::ForwardingSystemFacts, public platf
     foldersAsked.push_back(path);
     return folderWritable ? *folderWritable : ForwardingPathFiles::CanWriteFolder(path);
   }
+  bool IsExistingFile(const std::string& path) override {
+    if (fileBeside && path.ends_with(".ini")) return *fileBeside;
+    return ForwardingPathFiles::IsExistingFile(path);
+  }
 };
 
-TEST(SettingsLocation, FollowsTheExecutableUnlessItsFolderCannotTakeTheFile) {
+// Who runs the program, for the rule's table.
+enum class Runs { kUser, kRoot };
+
+TEST(SettingsLocation, APortableCopyFollowsTheExecutableUnlessItsFolderCannotTakeTheFile) {
   static const struct {
     const char* label;
     const char* executable;
     bool writable;
     bool fileBeside;
+    Runs runs;
     const char* xdgConfigHome;  // "" when unset or empty: the environment gives the same for both
     const char* home;
     const char* expected;
   } cases[] = {
-      {"writable folder", "/home/ann/apps/brisko", true, false, "/home/ann/.cfg", "/home/ann",
+      {"writable folder", "/home/ann/apps/brisko", true, false, Runs::kUser, "/home/ann/.cfg", "/home/ann",
        "/home/ann/apps/brisko.ini"},
-      {"writable folder holding the file", "/home/ann/apps/brisko", true, true, "", "/home/ann",
+      {"writable folder holding the file", "/home/ann/apps/brisko", true, true, Runs::kUser, "", "/home/ann",
        "/home/ann/apps/brisko.ini"},
-      {"read-only folder holding the file", "/usr/bin/brisko", false, true, "/home/ann/.cfg", "/home/ann",
-       "/usr/bin/brisko.ini"},
-      {"read-only folder, XDG_CONFIG_HOME set", "/usr/bin/brisko", false, false, "/home/ann/.cfg", "/home/ann",
-       "/home/ann/.cfg/brisko/brisko.ini"},
-      {"XDG_CONFIG_HOME with a trailing slash", "/usr/bin/brisko", false, false, "/home/ann/.cfg/", "/home/ann",
-       "/home/ann/.cfg/brisko/brisko.ini"},
-      {"XDG_CONFIG_HOME unset or empty", "/usr/bin/brisko", false, false, "", "/home/ann",
+      {"root keeps a portable copy's file beside it", "/opt/brisko/brisko", true, false, Runs::kRoot, "", "/root",
+       "/opt/brisko/brisko.ini"},
+      {"a build tree as root", "/work/brisko/build/app/brisko", true, true, Runs::kRoot, "", "/root",
+       "/work/brisko/build/app/brisko.ini"},
+      {"read-only folder holding the file", "/opt/brisko/brisko", false, true, Runs::kUser, "/home/ann/.cfg",
+       "/home/ann", "/opt/brisko/brisko.ini"},
+      {"read-only folder, XDG_CONFIG_HOME set", "/opt/brisko/brisko", false, false, Runs::kUser, "/home/ann/.cfg",
+       "/home/ann", "/home/ann/.cfg/brisko/brisko.ini"},
+      {"XDG_CONFIG_HOME with a trailing slash", "/opt/brisko/brisko", false, false, Runs::kUser, "/home/ann/.cfg/",
+       "/home/ann", "/home/ann/.cfg/brisko/brisko.ini"},
+      {"XDG_CONFIG_HOME unset or empty", "/opt/brisko/brisko", false, false, Runs::kUser, "", "/home/ann",
        "/home/ann/.config/brisko/brisko.ini"},
-      {"relative XDG_CONFIG_HOME is ignored", "/usr/bin/brisko", false, false, "cfg", "/home/ann",
+      {"relative XDG_CONFIG_HOME is ignored", "/opt/brisko/brisko", false, false, Runs::kUser, "cfg", "/home/ann",
        "/home/ann/.config/brisko/brisko.ini"},
-      {"HOME with a trailing slash", "/usr/bin/brisko", false, false, "", "/home/ann/",
+      {"HOME with a trailing slash", "/opt/brisko/brisko", false, false, Runs::kUser, "", "/home/ann/",
        "/home/ann/.config/brisko/brisko.ini"},
-      {"HOME is the root folder", "/usr/bin/brisko", false, false, "", "/", "/.config/brisko/brisko.ini"},
-      {"HOME unset: beside the executable", "/usr/bin/brisko", false, false, "", "", "/usr/bin/brisko.ini"},
-      {"relative HOME: beside the executable", "/usr/bin/brisko", false, false, "", "home/ann",
-       "/usr/bin/brisko.ini"},
-      {"HOME unset, XDG_CONFIG_HOME set", "/usr/bin/brisko", false, false, "/etc/ann", "",
+      {"HOME is the root folder", "/opt/brisko/brisko", false, false, Runs::kUser, "", "/",
+       "/.config/brisko/brisko.ini"},
+      {"HOME unset: beside the executable", "/opt/brisko/brisko", false, false, Runs::kUser, "", "",
+       "/opt/brisko/brisko.ini"},
+      {"relative HOME: beside the executable", "/opt/brisko/brisko", false, false, Runs::kUser, "", "home/ann",
+       "/opt/brisko/brisko.ini"},
+      {"HOME unset, XDG_CONFIG_HOME set", "/opt/brisko/brisko", false, false, Runs::kUser, "/etc/ann", "",
        "/etc/ann/brisko/brisko.ini"},
-      {"an executable with an extension", "/opt/tools/cleaner.bin", false, false, "", "/home/ann",
+      {"an executable with an extension", "/opt/tools/cleaner.bin", false, false, Runs::kUser, "", "/home/ann",
        "/home/ann/.config/cleaner/cleaner.ini"},
-      {"only the last extension goes", "/opt/tools/my.tool.exe", false, false, "", "/home/ann",
+      {"only the last extension goes", "/opt/tools/my.tool.exe", false, false, Runs::kUser, "", "/home/ann",
        "/home/ann/.config/my.tool/my.tool.ini"},
-      {"a dot in the folder's name", "/opt/v1.2/brisko", false, false, "", "/home/ann",
+      {"a dot in the folder's name", "/opt/v1.2/brisko", false, false, Runs::kUser, "", "/home/ann",
        "/home/ann/.config/brisko/brisko.ini"},
-      {"an executable in the root folder", "/brisko", false, false, "", "/home/ann",
+      {"an executable in the root folder", "/brisko", false, false, Runs::kUser, "", "/home/ann",
        "/home/ann/.config/brisko/brisko.ini"},
-      {"a name that is all extension", "/usr/bin/.ini", false, false, "", "/home/ann", "/usr/bin/.ini"},
+      {"a name that is all extension", "/opt/tools/.ini", false, false, Runs::kUser, "", "/home/ann",
+       "/opt/tools/.ini"},
+      // Root of a read-only copy (a mounted image, say) under sudo, which may keep the user's HOME:
+      // the system's settings folder, never a home that may be another user's.
+      {"root, read-only folder, a user's HOME", "/media/ann/image/brisko", false, false, Runs::kRoot,
+       "/home/ann/.config", "/home/ann", "/etc/brisko/brisko.ini"},
+      {"root, read-only folder holding the file", "/media/ann/image/brisko", false, true, Runs::kRoot, "",
+       "/home/ann", "/media/ann/image/brisko.ini"},
+      {"root, read-only folder, a name that is all extension", "/media/ann/image/.ini", false, false, Runs::kRoot,
+       "", "/root", "/media/ann/image/.ini"},
+      // Only /usr itself is the package manager's.
+      {"a folder named like /usr", "/usrlocal/bin/brisko", true, false, Runs::kUser, "", "/home/ann",
+       "/usrlocal/bin/brisko.ini"},
+      {"usr further down", "/home/ann/usr/bin/brisko", true, false, Runs::kUser, "", "/home/ann",
+       "/home/ann/usr/bin/brisko.ini"},
+      {"usr as a file's name", "/usr.bin", true, false, Runs::kUser, "", "/home/ann", "/usr.ini"},
   };
   for (const auto& row : cases) {
     TSettingsPlaceFacts facts;
     facts.executableFolderWritable = row.writable;
     facts.settingsFileBeside = row.fileBeside;
+    facts.elevated = row.runs == Runs::kRoot;
     facts.xdgConfigHome = row.xdgConfigHome;
     facts.home = row.home;
-    EXPECT_EQ(SettingsFileFor(row.executable, facts), row.expected) << row.label;
+    EXPECT_FALSE(IsInstalledProgram(row.executable)) << row.label;
+    EXPECT_EQ(SettingsPlaceFor(row.executable, facts), (TSettingsPlace{row.expected, ""})) << row.label;
   }
+}
+
+TEST(SettingsLocation, AnInstalledProgramNeverWritesBesideItself) {
+  static const struct {
+    const char* label;
+    const char* executable;
+    bool writable;
+    bool fileBeside;
+    Runs runs;
+    const char* xdgConfigHome;
+    const char* home;
+    const char* expected;  // "": no settings file
+    bool readOnly;
+  } cases[] = {
+      {"a user", "/usr/bin/brisko", false, false, Runs::kUser, "", "/home/ann", "/home/ann/.config/brisko/brisko.ini",
+       false},
+      {"a user with XDG_CONFIG_HOME", "/usr/bin/brisko", false, false, Runs::kUser, "/home/ann/.cfg/", "/home/ann",
+       "/home/ann/.cfg/brisko/brisko.ini", false},
+      {"a user who may write /usr/bin", "/usr/bin/brisko", true, false, Runs::kUser, "", "/home/ann",
+       "/home/ann/.config/brisko/brisko.ini", false},
+      {"root", "/usr/bin/brisko", true, false, Runs::kRoot, "", "/root", "/etc/brisko/brisko.ini", false},
+      {"root under sudo, with the user's HOME and XDG_CONFIG_HOME", "/usr/bin/brisko", true, false, Runs::kRoot,
+       "/home/ann/.config", "/home/ann", "/etc/brisko/brisko.ini", false},
+      {"root without a HOME (a system timer)", "/usr/bin/brisko", true, false, Runs::kRoot, "", "",
+       "/etc/brisko/brisko.ini", false},
+      {"root, /usr/local", "/usr/local/bin/brisko", true, false, Runs::kRoot, "", "/root", "/etc/brisko/brisko.ini",
+       false},
+      {"root, another name", "/usr/lib/brisko/cleaner.bin", true, false, Runs::kRoot, "", "/root",
+       "/etc/cleaner/cleaner.ini", false},
+      {"a user, a file beside it", "/usr/bin/brisko", false, true, Runs::kUser, "", "/home/ann", "/usr/bin/brisko.ini",
+       true},
+      {"root, a file beside it", "/usr/bin/brisko", true, true, Runs::kRoot, "", "/root", "/usr/bin/brisko.ini", true},
+      {"a user without a HOME", "/usr/bin/brisko", false, false, Runs::kUser, "", "", "", true},
+      {"a user with a relative HOME", "/usr/bin/brisko", false, false, Runs::kUser, "cfg", "home/ann", "", true},
+      {"a user without a HOME, a file beside it", "/usr/bin/brisko", false, true, Runs::kUser, "", "",
+       "/usr/bin/brisko.ini", true},
+      {"a name that is all extension", "/usr/bin/.ini", true, false, Runs::kRoot, "", "/root", "", true},
+  };
+  for (const auto& row : cases) {
+    TSettingsPlaceFacts facts;
+    facts.executableFolderWritable = row.writable;
+    facts.settingsFileBeside = row.fileBeside;
+    facts.elevated = row.runs == Runs::kRoot;
+    facts.xdgConfigHome = row.xdgConfigHome;
+    facts.home = row.home;
+    EXPECT_TRUE(IsInstalledProgram(row.executable)) << row.label;
+    const TSettingsPlace place = SettingsPlaceFor(row.executable, facts);
+    EXPECT_EQ(place.file, row.expected) << row.label;
+    EXPECT_EQ(place.readOnlyReason.empty(), !row.readOnly) << row.label << ": " << place.readOnlyReason;
+  }
+}
+
+TEST(SettingsLocation, ARefusalSaysWhichFileIsReadAndWhatToDo) {
+  TSettingsPlaceFacts user;
+  user.home = "/home/ann";
+  user.settingsFileBeside = true;
+  TSettingsPlaceFacts root = user;
+  root.elevated = true;
+  root.executableFolderWritable = true;
+  TSettingsPlaceFacts homeless = user;
+  homeless.home = "";
+  TSettingsPlaceFacts homelessWithoutFile = homeless;
+  homelessWithoutFile.settingsFileBeside = false;
+  static const std::string kBeside =
+      "Settings cannot be saved: they are read from \"/usr/bin/brisko.ini\", which was put beside the installed "
+      "program by hand, and Brisko never writes there. ";
+  EXPECT_EQ(SettingsPlaceFor("/usr/bin/brisko", user).readOnlyReason,
+            kBeside + "An administrator can edit that file, or remove it; Brisko then keeps your settings in "
+                      "\"/home/ann/.config/brisko/brisko.ini\".");
+  EXPECT_EQ(SettingsPlaceFor("/usr/bin/brisko", root).readOnlyReason,
+            kBeside + "An administrator can edit that file, or remove it; Brisko then keeps your settings in "
+                      "\"/etc/brisko/brisko.ini\".");
+  EXPECT_EQ(SettingsPlaceFor("/usr/bin/brisko", homeless).readOnlyReason,
+            kBeside + "An administrator can edit or remove that file.");
+  EXPECT_EQ(SettingsPlaceFor("/usr/bin/brisko", homelessWithoutFile).readOnlyReason,
+            "Settings cannot be saved: Brisko keeps your settings in your configuration folder, and neither "
+            "XDG_CONFIG_HOME nor HOME names one by its full path.");
 }
 
 TEST(SettingsLocation, TheRunningProgramsFileComesFromTheFileSystemsFacts) {
@@ -166,6 +279,43 @@ TEST(SettingsLocation, TheRunningProgramsFileComesFromTheFileSystemsFacts) {
   EXPECT_EQ(IniFileName(), dir / "bin/brisko.ini");
   FinalizeIniFileName();
 }
+
+#ifndef _WIN32
+// The installed program's place as the running program fixes it, asked of the seam alone: nothing
+// here looks at or writes the machine's own /usr or /etc.
+TEST(SettingsLocation, TheInstalledProgramsPlaceComesFromWhoRunsIt) {
+  static const struct {
+    const char* label;
+    bool elevated;
+    bool fileBeside;
+    const char* home;
+    const char* expected;
+    bool readOnly;
+  } cases[] = {
+      {"a user", false, false, "/home/ann", "/home/ann/.config/brisko/brisko.ini", false},
+      {"root", true, false, "/home/ann", "/etc/brisko/brisko.ini", false},
+      {"a user, a file beside it", false, true, "/home/ann", "/usr/bin/brisko.ini", true},
+      {"root, a file beside it", true, true, "/root", "/usr/bin/brisko.ini", true},
+      {"a user without a HOME", false, false, "", "", true},
+  };
+  for (const auto& row : cases) {
+    PlacedProgram fs;
+    fs.executable = "/usr/bin/brisko";
+    fs.elevated = row.elevated;
+    fs.fileBeside = row.fileBeside;
+    fs.folderWritable = row.elevated;
+    if (*row.home) fs.environment = {{"HOME", row.home}};
+    ScopedFileSystem use(fs);
+    InitializeIniFileName();
+    EXPECT_EQ(IniFileName(), row.expected) << row.label;
+    EXPECT_EQ(IniFileReadOnlyReason().empty(), !row.readOnly) << row.label;
+    EXPECT_EQ(IniFileReadOnlyReason(), SettingsPlaceOfRunningProgram().readOnlyReason) << row.label;
+    FinalizeIniFileName();
+    EXPECT_EQ(IniFileName(), "") << row.label;
+    EXPECT_EQ(IniFileReadOnlyReason(), "") << row.label;
+  }
+}
+#endif
 
 TEST(SettingsLocation, AnExecutableOfUnknownPlaceLeavesTheSettingsUnwritten) {
   // Where the system cannot tell where the program is, nothing may land in the working folder.
@@ -232,7 +382,9 @@ TEST(SettingsLocation, TheEnvironmentIsReadAsTheProcessHasIt) {
       unsetenv("XDG_CONFIG_HOME");
     TSettingsPlaceFacts facts = SettingsPlaceFactsFor(dir / "missing/brisko");
     EXPECT_FALSE(facts.executableFolderWritable) << row.label;
-    EXPECT_EQ(SettingsFileFor(dir / "missing/brisko", facts), row.expected) << row.label;
+    // The environment is what this test is about; as root the system's settings folder would win.
+    facts.elevated = false;
+    EXPECT_EQ(SettingsPlaceFor(dir / "missing/brisko", facts).file, row.expected) << row.label;
   }
   if (oldHome) setenv("HOME", savedHome.c_str(), 1); else unsetenv("HOME");
   if (oldXdg) setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
@@ -289,9 +441,9 @@ TEST(SettingsLocationUnprivileged, AReadOnlyProgramFolderSendsTheFileHome) {
   fs.environment = {{"HOME", dir / "home"}, {"XDG_CONFIG_HOME", ""}};
   ScopedFileSystem installed(fs);
 
-  EXPECT_EQ(SettingsFileOfRunningProgram(), dir / "bin/brisko.ini") << "a writable folder";
+  EXPECT_EQ(SettingsPlaceOfRunningProgram().file, dir / "bin/brisko.ini") << "a writable folder";
   ASSERT_EQ(chmod((dir / "bin").c_str(), 0555), 0);
-  EXPECT_EQ(SettingsFileOfRunningProgram(), dir / "home/.config/brisko/brisko.ini") << "a read-only folder";
+  EXPECT_EQ(SettingsPlaceOfRunningProgram().file, dir / "home/.config/brisko/brisko.ini") << "a read-only folder";
 }
 #endif
 
@@ -317,6 +469,19 @@ TEST(SettingsLocation, AProgramBesideTheWindowProgramReadsItsSettingsFile) {
 #endif
   fs.executable = "";
   EXPECT_EQ(SettingsFileOfProgramBeside("brisko"), "");
+
+#ifndef _WIN32
+  // The installed console program reads what the installed window program uses: the user's file,
+  // root's in /etc (the system timer's), or the one an administrator put beside them.
+  fs.executable = "/usr/bin/brisko-cli";
+  fs.fileBeside = false;
+  EXPECT_EQ(SettingsFileOfProgramBeside("brisko"), dir / "home/.config/brisko/brisko.ini");
+  fs.elevated = true;
+  fs.folderWritable = true;
+  EXPECT_EQ(SettingsFileOfProgramBeside("brisko"), "/etc/brisko/brisko.ini");
+  fs.fileBeside = true;
+  EXPECT_EQ(SettingsFileOfProgramBeside("brisko"), "/usr/bin/brisko.ini");
+#endif
 }
 
 }  // namespace

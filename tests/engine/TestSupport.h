@@ -131,11 +131,19 @@ std::string MakeDeepTree(const std::string& root, int depth, const std::string& 
 // under `root`, walking it one folder at a time.
 bool DeepEntryExists(const std::string& root, const std::string& relative);
 
+// The ordinary user that stands for "another user" in tests run as root: BRISKO_TEST_USER, by
+// default "brisko-test" (scripts/ensure-test-user.sh makes it). Throws when it does not exist.
+struct OtherUser {
+  unsigned uid;
+  unsigned gid;
+};
+OtherUser TestUser();
+
 // A process that runs a copy of `sleep` named `name` in `folder`, as a program of that name would
-// run, until the scope ends.
+// run, until the scope ends; as the user `as` when given (which takes root).
 class NamedProcess {
  public:
-  NamedProcess(const std::string& folder, const std::string& name);
+  NamedProcess(const std::string& folder, const std::string& name, std::optional<OtherUser> as = std::nullopt);
   ~NamedProcess();
   NamedProcess(const NamedProcess&) = delete;
   NamedProcess& operator=(const NamedProcess&) = delete;
@@ -149,13 +157,37 @@ class NamedProcess {
 // capabilities): such a test would otherwise pass without proving anything.
 void RequireOrdinaryUser();
 
-// The ordinary user that stands for "another user" in tests run as root: BRISKO_TEST_USER, by
-// default "brisko-test" (scripts/ensure-test-user.sh makes it). Throws when it does not exist.
-struct OtherUser {
-  unsigned uid;
-  unsigned gid;
+// A name for a program that no other process on the machine runs, the test suite run beside this
+// one included: `stem` followed by this process's ID, `length` bytes in all (at least 16).
+std::string UniqueProgramName(const std::string& stem, std::size_t length = 24);
+
+// Runs `body` in a child process that sees only the processes it starts itself: a process ID
+// namespace of its own, with /proc mounted for it in a mount namespace of its own (with a user
+// namespace where the test does not run as root). The test then finds the programs it starts, and
+// no other, whatever else runs on the machine. nullopt when no such namespace can be made here.
+std::optional<std::string> InPrivateProcessView(const std::function<std::string()>& body);
+
+// A child process that holds the file at `path` open for reading, or only mapped into its memory
+// (the descriptor closed once mapped), until the scope ends; as the user `as` when given.
+class FileHolder {
+ public:
+  enum class How { kOpen, kMapped };
+  FileHolder(const std::string& path, How how, std::optional<OtherUser> as = std::nullopt);
+  ~FileHolder();
+  FileHolder(const FileHolder&) = delete;
+  FileHolder& operator=(const FileHolder&) = delete;
+  // Whether the child holds the file now.
+  bool Holding() const { return holding_; }
+
+ private:
+  int pid_ = -1;
+  bool holding_ = false;
 };
-OtherUser TestUser();
+
+// Runs `action` once in a child process as the test user (TestUser), as another local user would
+// do it, and waits for it to end. False when the child could not become that user or `action`
+// returned false.
+bool AsOtherUser(const std::function<bool()>& action);
 
 // Runs `body` in a child process with a mount namespace of its own, so that the mounts it makes
 // (and a chroot) vanish with it and never touch the machine's. The body returns "" when all is

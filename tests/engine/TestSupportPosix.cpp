@@ -7,13 +7,17 @@
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <linux/capability.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -171,13 +175,34 @@ ScopedEnv::~ScopedEnv() {
   for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
 }
 
-NamedProcess::NamedProcess(const std::string& folder, const std::string& name) {
+namespace {
+
+// Makes this process (a child) the user `as`, for good.
+bool BecomeUser(const OtherUser& as) {
+  return setgroups(0, nullptr) == 0 && setgid(as.gid) == 0 && setuid(as.uid) == 0 && geteuid() != 0;
+}
+
+}  // namespace
+
+NamedProcess::NamedProcess(const std::string& folder, const std::string& name, std::optional<OtherUser> as) {
   std::string program = folder + "/" + name;
   fs::copy_file("/bin/sleep", program);
-  fs::permissions(program, fs::perms::owner_all);
+  fs::permissions(program, as ? fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec
+                              : fs::perms::owner_all);
+  // The other user must reach the program through its folder.
+  if (as) fs::permissions(folder, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
   const char* argv[] = {program.c_str(), "60", nullptr};
   pid_t pid;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return;
+  if (as) {
+    pid = fork();
+    if (pid < 0) return;
+    if (pid == 0) {
+      if (BecomeUser(*as)) execv(program.c_str(), const_cast<char* const*>(argv));
+      _exit(127);
+    }
+  } else if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
+    return;
+  }
   pid_ = pid;
   // Until the kernel knows the process by its new program.
   std::string exe = "/proc/" + std::to_string(pid) + "/exe";
@@ -192,6 +217,12 @@ NamedProcess::~NamedProcess() {
   if (pid_ <= 0) return;
   kill(pid_, SIGKILL);
   waitpid(pid_, nullptr, 0);
+}
+
+std::string UniqueProgramName(const std::string& stem, std::size_t length) {
+  std::string name = "bt" + std::to_string(getpid()) + "-" + stem;
+  name.resize(std::max<std::size_t>(length, 16), 'p');
+  return name;
 }
 
 OtherUser TestUser() {
@@ -220,26 +251,22 @@ std::string ReadAll(int fd) {
   return text;
 }
 
-}  // namespace
-
-std::optional<std::string> InPrivateMountNamespace(const std::function<std::string()>& body) {
-  int channel[2];
-  if (pipe(channel) != 0) throw std::runtime_error("pipe failed");
-  pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    close(channel[0]);
-    // Private from the start: nothing mounted here propagates back to the machine's namespace.
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(77);
-    std::string result;
-    try {
-      result = body();
-    } catch (const std::exception& error) {
-      result = std::string("exception: ") + error.what();
-    }
-    WriteAll(channel[1], result);
-    _exit(result.empty() ? 0 : 1);
+// In a child: runs `body` and writes what it returned to `fd` ("" when all is well), then ends
+// the child with 0, or 1 when something went wrong.
+[[noreturn]] void ReportAndExit(int fd, const std::function<std::string()>& body) {
+  std::string result;
+  try {
+    result = body();
+  } catch (const std::exception& error) {
+    result = std::string("exception: ") + error.what();
   }
+  WriteAll(fd, result);
+  _exit(result.empty() ? 0 : 1);
+}
+
+// In the parent: what the child `pid` reported over `channel`, or why it failed; nullopt when it
+// ended with 77 (it could not set itself up).
+std::optional<std::string> AwaitReport(int channel[2], pid_t pid) {
   close(channel[1]);
   std::string result = ReadAll(channel[0]);
   close(channel[0]);
@@ -251,6 +278,110 @@ std::optional<std::string> InPrivateMountNamespace(const std::function<std::stri
   return result;
 }
 
+}  // namespace
+
+std::optional<std::string> InPrivateMountNamespace(const std::function<std::string()>& body) {
+  int channel[2];
+  if (pipe(channel) != 0) throw std::runtime_error("pipe failed");
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    close(channel[0]);
+    // Private from the start: nothing mounted here propagates back to the machine's namespace.
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(77);
+    ReportAndExit(channel[1], body);
+  }
+  return AwaitReport(channel, pid);
+}
+
+namespace {
+
+bool WriteWhole(const std::string& path, const std::string& text) {
+  int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fd);
+  return ok;
+}
+
+}  // namespace
+
+std::optional<std::string> InPrivateProcessView(const std::function<std::string()>& body) {
+  int channel[2];
+  if (pipe(channel) != 0) throw std::runtime_error("pipe failed");
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    close(channel[0]);
+    const uid_t uid = geteuid();
+    const gid_t gid = getegid();
+    // An ordinary user makes the namespaces inside a user namespace of their own, as themselves.
+    if (unshare(CLONE_NEWPID | CLONE_NEWNS | (uid != 0 ? CLONE_NEWUSER : 0)) != 0) _exit(77);
+    if (uid != 0 && (!WriteWhole("/proc/self/setgroups", "deny") ||
+                     !WriteWhole("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+                     !WriteWhole("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1")))
+      _exit(77);
+    pid_t first = fork();  // the first process of the new namespace
+    if (first < 0) _exit(77);
+    if (first == 0) {
+      if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0)
+        _exit(77);
+      // The rights that the user namespace lent are not the test's own: without them the run is an
+      // ordinary user's, as outside.
+      __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+      __user_cap_data_struct none[2] = {};
+      if (uid != 0 && syscall(SYS_capset, &header, none) != 0) _exit(77);
+      ReportAndExit(channel[1], body);
+    }
+    close(channel[1]);
+    int status = 0;
+    waitpid(first, &status, 0);
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+  }
+  return AwaitReport(channel, pid);
+}
+
+FileHolder::FileHolder(const std::string& path, How how, std::optional<OtherUser> as) {
+  int channel[2];
+  if (pipe(channel) != 0) throw std::runtime_error("pipe failed");
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    close(channel[0]);
+    if (as && !BecomeUser(*as)) _exit(2);
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) _exit(3);
+    if (how == How::kMapped) {
+      if (mmap(nullptr, 1, PROT_READ, MAP_SHARED, fd, 0) == MAP_FAILED) _exit(4);
+      close(fd);  // held by the mapping alone
+    }
+    if (write(channel[1], "1", 1) != 1) _exit(5);
+    for (;;) pause();
+  }
+  close(channel[1]);
+  char ready = 0;
+  holding_ = read(channel[0], &ready, 1) == 1 && ready == '1';
+  close(channel[0]);
+  pid_ = pid;
+}
+
+FileHolder::~FileHolder() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+}
+
+bool AsOtherUser(const std::function<bool()>& action) {
+  OtherUser user = TestUser();
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) _exit(BecomeUser(user) && action() ? 0 : 1);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 LoopAsOtherUser::LoopAsOtherUser(const std::function<void()>& loop) {
   OtherUser user = TestUser();
   int channel[2];
@@ -259,7 +390,7 @@ LoopAsOtherUser::LoopAsOtherUser(const std::function<void()>& loop) {
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     close(channel[0]);
-    if (setgroups(0, nullptr) != 0 || setgid(user.gid) != 0 || setuid(user.uid) != 0 || geteuid() == 0) _exit(2);
+    if (!BecomeUser(user)) _exit(2);
     static volatile sig_atomic_t stop = 0;
     signal(SIGTERM, [](int) { stop = 1; });
     long rounds = 0;

@@ -159,6 +159,17 @@ bool MakeDirectoryLink(LinkKind kind, const std::string& target, const std::stri
   return works;
 }
 
+bool MakeFileLink(const std::string& target, const std::string& link) {
+  std::wstring linkPath = LongPath(link), targetPath = LongPath(target);
+  bool made = CreateSymbolicLinkW(linkPath.c_str(), targetPath.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+  if (!made || AttributesOf(link) == INVALID_FILE_ATTRIBUTES) made = MakeWineUnixLink(targetPath, linkPath);
+  DWORD attributes = AttributesOf(link);
+  bool works = made && attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+               ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) || RunningUnderWine());
+  if (!works) DeleteFileW(linkPath.c_str());
+  return works;
+}
+
 bool OpensLinksThemselves(const std::string& link) {
   Handle handle(CreateFileW(LongPath(link).c_str(), FILE_READ_ATTRIBUTES, platform::win32::kShareAll, nullptr,
                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));

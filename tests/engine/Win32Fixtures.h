@@ -52,6 +52,12 @@ const char* Describe(LinkKind kind);
 // `link`, when the system cannot make one, or does not show it as a reparse point through which
 // the target's entries are seen.
 bool MakeDirectoryLink(LinkKind kind, const std::string& target, const std::string& link);
+// Makes `link` a symbolic link to the file `target`: CreateSymbolicLinkW (which takes Developer
+// Mode or the privilege to make links), or ln under Wine, which shows such a link as a plain file
+// (whose opens reach the target). False, with nothing left at `link`, when the system cannot make
+// one.
+bool MakeFileLink(const std::string& target, const std::string& link);
+
 // Whether the system opens a link itself when asked to (FILE_FLAG_OPEN_REPARSE_POINT), which the
 // engine needs to delete one. Wine 8 opens the target of a Unix symbolic link instead; there the
 // engine leaves such links in place rather than risk deleting their target.

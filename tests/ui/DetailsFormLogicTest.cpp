@@ -631,5 +631,104 @@ TEST(MainFormLogic, EveryKindOfLineHasItsTooltip) {
   }
 }
 
+// A walk that cannot delete any entry named "stuck": another program holds it.
+struct TStuckWalk final : platform::ForwardingFolderWalk {
+  platform::DeleteResult DeleteEntry(platform::FolderHandle parent, const char* name) override {
+    if (std::string_view(name) == "stuck") return platform::DeleteResult::kInUse;
+    return ForwardingFolderWalk::DeleteEntry(parent, name);
+  }
+};
+
+// "Loc" with two files that Clean cannot delete, one of them in a subfolder, and a relative path
+// that is skipped.
+void WriteStuckLocation(const TLogicFixture& fixture) {
+  for (const char* file : {"loc/free.log", "loc/stuck", "loc/sub/stuck", "loc/sub/free.log"})
+    fixture.WriteFile(file, 1024);
+  fixture.WriteIni("[Loc]\r\nPath=" + fixture.Path("loc") + "\r\n\r\n[Rel]\r\nPath=logs\r\n");
+}
+
+TEST(MainFormLogic, WhatCleanCouldNotDeleteIsCountedInTheStatusBarAndNamedInTheTooltip) {
+  TLogicFixture fixture;
+  WriteStuckLocation(fixture);
+  TStuckWalk walk;
+  platform::ScopedFileSystem use(walk);
+  TProgram program(fixture);
+  program.logic.AnalyzeClicked();
+  const std::string relative = "1 location skipped: \"logs\" is not an absolute path";
+  EXPECT_EQ(program.view.status, relative);
+
+  program.logic.CleanClicked();
+  EXPECT_EQ(program.view.status, relative + ". 2 files and 1 folder could not be deleted");
+  EXPECT_EQ(program.view.lines[0].tip, fixture.Path("loc") + "\n2 files and 1 folder could not be deleted:\nstuck (in use)\n" +
+                                           Native("sub/stuck") + " (in use)\n" + "sub" + kSep + " (not empty)");
+  EXPECT_EQ(program.view.Texts()[0], "Loc 2 kb") << "what is left";
+  EXPECT_EQ(program.view.lines[1].tip, "\"logs\" is not an absolute path");
+
+  // An Analyze of its own measures anew: the account of the Clean is old news.
+  program.logic.AnalyzeClicked();
+  EXPECT_EQ(program.view.status, relative);
+  EXPECT_EQ(program.view.lines[0].tip, fixture.Path("loc"));
+
+  // Nothing skipped and nothing left: the status bar says nothing.
+  fixture.WriteIni("[Loc]\r\nPath=" + fixture.Path("loc") + "\r\n");
+  program.logic.SettingsClicked();
+  program.logic.AnalyzeClicked();
+  program.logic.CleanClicked();
+  EXPECT_EQ(program.view.status, "2 files and 1 folder could not be deleted");
+}
+
+TEST(MainFormLogic, TheTooltipNamesTheFirstFewOfWhatCleanCouldNotDelete) {
+  brisko::test::TempDir dir;
+  TJunkItem item;
+  item.SetPath(dir.Path());
+  TNotDeleted left;
+  const std::string prefix = dir.Path() + kSep;
+  for (const char* name : {"a", "b", "c", "d", "e", "f", "g"}) left.Add(prefix, name, false, TNotDeletedReason::kDenied);
+  left.Add(prefix, "folder", true, TNotDeletedReason::kNotEmpty);
+  EXPECT_EQ(TMainFormLogic::LineTip(item, "", &left),
+            dir.Path() + "\n7 files and 1 folder could not be deleted:\na (no permission)\nb (no permission)\n"
+                         "c (no permission)\nd (no permission)\ne (no permission)\nand 3 more (see Details)");
+  EXPECT_EQ(TMainFormLogic::LineTip(item, "Firefox is running", &left).substr(0, 19), "Firefox is running\n");
+  const TNotDeleted none;
+  EXPECT_EQ(TMainFormLogic::LineTip(item, "", &none), dir.Path());
+  EXPECT_EQ(TMainFormLogic::NotDeletedSummary(0, 0), "");
+  EXPECT_EQ(TMainFormLogic::NotDeletedSummary(1, 0), "1 file could not be deleted");
+  EXPECT_EQ(TMainFormLogic::NotDeletedSummary(0, 1), "1 folder could not be deleted");
+  EXPECT_EQ(TMainFormLogic::NotDeletedSummary(2, 3), "2 files and 3 folders could not be deleted");
+}
+
+TEST(DetailsFormLogic, AfterCleanTheRowsSayWhatCouldNotBeDeletedAndWhy) {
+  TLogicFixture fixture;
+  WriteStuckLocation(fixture);
+  TStuckWalk walk;
+  platform::ScopedFileSystem use(walk);
+  TProgram program(fixture);
+  program.logic.AnalyzeClicked();
+  program.logic.DetailsClicked(0);
+  TFakeDetailsView& details = program.Last();
+  EXPECT_EQ(details.summary, "4 files, 4 kb; 1 subfolder, removed whole");
+  EXPECT_EQ(Column(program.LastRows(), TDetailsColumn::kNotDeleted), TTexts(5, ""));
+
+  program.logic.CleanClicked();
+  // What is left: the two files and the folder that holds one; none of them went.
+  EXPECT_EQ(details.summary, "2 files, 2 kb; 1 subfolder. Clean could not delete 2 files and 1 folder");
+  program.windows.back()->logic->SortClicked(TDetailsColumn::kPath);
+  EXPECT_EQ(Column(program.LastRows(), TDetailsColumn::kPath), (TTexts{"stuck", "sub" + kSep, Native("sub/stuck")}));
+  EXPECT_EQ(Column(program.LastRows(), TDetailsColumn::kNotDeleted), (TTexts{"in use", "not empty", "in use"}));
+
+  // Sorted by the reason: in the order of the reasons, and the other way round on a second click.
+  program.windows.back()->logic->SortClicked(TDetailsColumn::kNotDeleted);
+  EXPECT_EQ(details.sortColumn, TDetailsColumn::kNotDeleted);
+  EXPECT_TRUE(details.descending);
+  EXPECT_EQ(Column(program.LastRows(), TDetailsColumn::kPath), (TTexts{"stuck", Native("sub/stuck"), "sub" + kSep}));
+  program.windows.back()->logic->SortClicked(TDetailsColumn::kNotDeleted);
+  EXPECT_EQ(Column(program.LastRows(), TDetailsColumn::kNotDeleted), (TTexts{"not empty", "in use", "in use"}));
+
+  // The next Analyze of its own tells what Clean would do again.
+  program.logic.AnalyzeClicked();
+  EXPECT_EQ(details.summary, "2 files, 2 kb; 1 subfolder, removed whole");
+  EXPECT_EQ(Column(program.LastRows(), TDetailsColumn::kNotDeleted), TTexts(3, ""));
+}
+
 }  // namespace
 }  // namespace brisko::ui::test

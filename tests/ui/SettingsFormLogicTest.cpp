@@ -114,6 +114,38 @@ TEST(SettingsFormLogic, ANameBeginningWithASemicolonIsRefused) {
   EXPECT_EQ(settings.view.rows, (TRows{{"Logs", "/var/logs"}, {"Cache", "/var/cache"}}));
 }
 
+// The folder chooser's answer when Choose is pressed on the home folder with nothing selected.
+TEST(SettingsFormLogic, AddRefusesTheHomeFolderAndWritesNothing) {
+  TLogicFixture fixture;
+#ifdef _WIN32
+  const std::string home = fixture.Path("profile");
+#else
+  const std::string home = fixture.Path("home");
+#endif
+  fixture.MakeFolder("home/old-logs");
+  fixture.MakeFolder("profile/old-logs");
+  for (const std::optional<std::string>& before : {std::optional<std::string>(), std::optional<std::string>(kTwoEntries)}) {
+    if (before) fixture.WriteIni(*before);
+    TSettings settings;
+    fixture.dialogs.asked.clear();
+    fixture.dialogs.answers = {{true, "Everything"}, {true, home}};
+    settings.logic.AddClicked();
+    const std::string message =
+        home + " is your home folder: a custom location is cleaned whole, so this folder cannot be one.";
+    EXPECT_EQ(fixture.dialogs.asked, (std::vector<TAsked>{kAskName, kAskFolder, {"Critical", "Error", message, "", 0}}));
+    EXPECT_EQ(fixture.ReadIni(), before) << "nothing is written";
+    EXPECT_EQ(settings.view.rows, before ? (TRows{{"Logs", "/var/logs"}, {"Cache", "/var/cache"}}) : TRows());
+  }
+  // A folder in it is fine.
+  TSettings settings;
+  fixture.dialogs.asked.clear();
+  const std::string below = home + brisko::test::kSep + "old-logs";
+  fixture.dialogs.answers = {{true, "Old logs"}, {true, below}};
+  settings.logic.AddClicked();
+  EXPECT_EQ(fixture.dialogs.asked, (std::vector<TAsked>{kAskName, kAskFolder}));
+  EXPECT_EQ(settings.view.rows, (TRows{{"Logs", "/var/logs"}, {"Cache", "/var/cache"}, {"Old logs", below}}));
+}
+
 TEST(SettingsFormLogic, AStoreFailureIsReportedAndTheRowsStayAsTheyWere) {
   TLogicFixture fixture;
   fixture.WriteIni(kTwoEntries);
@@ -220,6 +252,43 @@ TEST(SettingsFormLogic, RemoveFindsANameThatIsNotUtf8) {
   EXPECT_EQ(fixture.dialogs.asked, (std::vector<TAsked>{{"Confirm", "Confirm", "Remove \xff\xfe" "Bad?", "", 0}}));
   EXPECT_EQ(fixture.ReadIni(), "\r\n\r\n[Good]\r\nPath=/g\r\n");
   EXPECT_EQ(settings.view.rows, (TRows{{"Good", "/g"}}));
+}
+
+// A settings file that the program may not change (one put beside an installed program by hand,
+// or none at all where the user has no configuration folder): Add and Remove say why at once,
+// before asking anything, and the file and the rows stay as they were.
+TEST(SettingsFormLogic, ASettingsFileThatMayNotBeChangedRefusesAddAndRemoveAtOnce) {
+  const std::string reason = "Settings cannot be saved: read only.";
+  static const struct {
+    const char* label;
+    bool withFile;  // else the program has no settings file
+    bool remove;    // else Add
+  } cases[] = {
+      {"Add, a file", true, false},
+      {"Remove, a file", true, true},
+      {"Add, no file", false, false},
+      {"Remove, no file", false, true},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.label);
+    TLogicFixture fixture;
+    fixture.WriteIni(kTwoEntries);
+    InitializeIniFileName(TSettingsPlace{row.withFile ? fixture.IniPath() : "", reason});
+    TSettings settings;
+    ASSERT_EQ(settings.view.rows.size(), row.withFile ? 2u : 0u);
+    settings.view.selected = row.withFile ? 0 : -1;
+    const int refills = settings.view.refills;
+    const auto before = brisko::test::Snapshot(fixture.dir.Path());
+    fixture.dialogs.answers = {{true, "Name"}, {true, "/folder"}};
+    if (row.remove)
+      settings.logic.RemoveClicked();
+    else
+      settings.logic.AddClicked();
+    EXPECT_EQ(fixture.dialogs.asked, (std::vector<TAsked>{{"Critical", "Error", reason, "", 0}}));
+    EXPECT_EQ(brisko::test::Snapshot(fixture.dir.Path()), before) << "nothing was written";
+    EXPECT_EQ(settings.view.refills, refills);
+    EXPECT_EQ(settings.view.rows.size(), row.withFile ? 2u : 0u);
+  }
 }
 
 }  // namespace

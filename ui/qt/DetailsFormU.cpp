@@ -135,6 +135,7 @@ void TDetailsForm::BuildControls() {
   columns->setSectionResizeMode(static_cast<int>(TDetailsColumn::kPath), QHeaderView::Stretch);
   columns->resizeSection(static_cast<int>(TDetailsColumn::kSize), 100);
   columns->resizeSection(static_cast<int>(TDetailsColumn::kModified), 130);
+  columns->resizeSection(static_cast<int>(TDetailsColumn::kNotDeleted), 130);
   pages_->addWidget(lvFiles);
   lblNotice = new QLabel(pages_);
   lblNotice->setObjectName(QStringLiteral("lblNotice"));

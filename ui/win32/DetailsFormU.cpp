@@ -22,6 +22,7 @@ constexpr UINT kDestroyLater = WM_APP + 1;
 
 constexpr int kSizeColumnWidth = 100;
 constexpr int kModifiedColumnWidth = 130;
+constexpr int kNotDeletedColumnWidth = 130;
 constexpr int kNarrowestPathColumn = 80;
 // The smallest client area the window can be dragged to, at 96 dots per inch.
 constexpr SIZE kSmallestClient{420, 260};
@@ -266,10 +267,12 @@ void TDetailsForm::FitColumns() {
   GetClientRect(list, &client);
   const int size = Scale(kSizeColumnWidth, dpi_);
   const int modified = Scale(kModifiedColumnWidth, dpi_);
+  const int notDeleted = Scale(kNotDeletedColumnWidth, dpi_);
   SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(TDetailsColumn::kSize), size);
   SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(TDetailsColumn::kModified), modified);
+  SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(TDetailsColumn::kNotDeleted), notDeleted);
   SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(TDetailsColumn::kPath),
-               std::max<LONG>(client.right - size - modified, Scale(kNarrowestPathColumn, dpi_)));
+               std::max<LONG>(client.right - size - modified - notDeleted, Scale(kNarrowestPathColumn, dpi_)));
 }
 
 std::vector<std::size_t> TDetailsForm::SelectedRows() const {

@@ -274,7 +274,13 @@ void TMainForm::SetLineText(int line, const std::string& text) {
 }
 
 void TMainForm::SetLineTip(int line, const std::string& text) {
-  SetCheckLineTip(Control(IDC_chkJunkItems), line, Wide(text));
+  // A tooltip breaks its lines at CR LF.
+  std::wstring tip;
+  for (wchar_t c : Wide(text)) {
+    if (c == L'\n') tip += L'\r';
+    tip += c;
+  }
+  SetCheckLineTip(Control(IDC_chkJunkItems), line, tip);
 }
 
 bool TMainForm::LineChecked(int line) const { return CheckLineTicked(Control(IDC_chkJunkItems), line); }

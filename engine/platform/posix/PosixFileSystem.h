@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <string>
 
 #include "platform/FileSystem.h"
 
@@ -16,6 +18,7 @@ std::optional<std::uint64_t> EffectiveCapabilities();
 inline constexpr std::uint64_t kCapDacOverride = 1ull << 1;
 inline constexpr std::uint64_t kCapDacReadSearch = 1ull << 2;
 inline constexpr std::uint64_t kCapFowner = 1ull << 3;
+inline constexpr std::uint64_t kCapSysPtrace = 1ull << 19;
 
 class PosixFileSystem final : public FileSystem {
  public:
@@ -30,12 +33,14 @@ class PosixFileSystem final : public FileSystem {
   bool ListFolder(FolderHandle folder, EntryList& out) override;
   std::optional<MeasuredFile> MeasureReadableFile(FolderHandle parent, const char* name) override;
   std::optional<FileIdentity> Identity(FolderHandle folder) override;
+  bool PlacedByTrustedUsers(FolderHandle parent, FolderHandle folder) override;
   bool IsRootFolder(FolderHandle folder) override;
   std::optional<EntryFacts> Facts(FolderHandle parent, const char* name) override;
   bool ReadSmallFile(FolderHandle parent, const char* name, std::string& bytes, std::size_t limit) override;
-  std::optional<bool> IsHeldOpen(FolderHandle parent, const char* name) override;
-  bool DeleteEntry(FolderHandle parent, const char* name) override;
-  bool RemoveEmptyFolder(FolderHandle parent, const char* name) override;
+  FileUse UseOf(FolderHandle parent, const char* name) override;
+  UnusedDeletion DeleteFileIfUnused(FolderHandle parent, const char* name, const FileIdentity& identity) override;
+  DeleteResult DeleteEntry(FolderHandle parent, const char* name) override;
+  DeleteResult RemoveEmptyFolder(FolderHandle parent, const char* name) override;
 
   bool IsExistingFile(const std::string& path) override;
   bool IsExistingFolder(const std::string& path) override;
@@ -51,8 +56,8 @@ class PosixFileSystem final : public FileSystem {
   bool RemoveFile(const std::string& path) override;
 
   bool IsElevated() override;
-  std::optional<std::vector<FileIdentity>> FilesInUse() override;
   bool IsProgramRunning(const std::vector<std::string>& names) override;
+  std::string InvokingUserError() override;
   std::string GetKnownFolder(KnownFolder which) override;
   std::int64_t CurrentTime() override;
   std::vector<std::string> FixedDriveRoots() override { return {}; }
@@ -63,15 +68,20 @@ class PosixFileSystem final : public FileSystem {
   bool ExtractFirstIcon(const std::string& path, Image& out) override;
 
  private:
-  // The user on whose behalf the program runs: the real user, or for root the user that sudo or
-  // pkexec names.
-  unsigned InvokingUser();
-  // That user's home, and runtime folder (KnownFolder::kHome, kUserRuntime).
-  std::string InvokingUserHome();
+  // The user on whose behalf the program runs: the real user, or for root the user that SUDO_UID or
+  // PKEXEC_UID names. nullopt when one of them is set but holds no user ID; `error` (when given)
+  // then says so.
+  std::optional<unsigned> InvokingUser(std::string* error = nullptr);
+  // Whether `uid` is root or `user`.
+  static bool Trusted(unsigned uid, std::optional<unsigned> user) { return uid == 0 || (user && uid == *user); }
+  // That user's runtime folder (KnownFolder::kUserRuntime).
   std::string InvokingUserRuntime();
   // Whether no one but root and `user` may create, rename or remove entries of the folder open at
   // `fd` (whose status is `folder`).
-  bool OnlyTrustedMayWrite(int fd, const struct stat& folder, unsigned user);
+  bool OnlyTrustedMayWrite(int fd, const struct stat& folder, std::optional<unsigned> user);
+  // Whether every member of the group `gid` is root or `user`; remembered for the run, as a walk
+  // meets the same groups again and again (OpenTrustedFolder starts each run afresh).
+  bool GroupOnlyOfTrusted(unsigned gid, std::optional<unsigned> user);
   // Whether this process may read a file with these owner, group and mode bits, judged from the
   // metadata alone (root reads everything).
   bool MayRead(unsigned uid, unsigned gid, unsigned mode) const;
@@ -80,6 +90,8 @@ class PosixFileSystem final : public FileSystem {
   unsigned euid_;
   unsigned egid_;
   std::vector<unsigned> groups_;
+  std::map<unsigned, bool> trustedGroups_;
+  std::optional<unsigned> trustedGroupsUser_;
 };
 
 }  // namespace brisko::platform

@@ -39,30 +39,29 @@ bool ReadsEveryFile() {
   return (*caps & (kCapDacOverride | kCapDacReadSearch)) != 0;
 }
 
-std::uint8_t FlagsOfStat(const struct stat& st, bool isLink) {
-  std::uint8_t flags = isLink ? kEntryLink : 0;
-  if (S_ISDIR(st.st_mode)) flags |= kEntryFolder;
-  return flags;
-}
-
-// Classifies an entry whose type the listing gave as a link or left unknown.
-std::uint8_t FlagsByStat(int dirFd, const char* name) {
-  struct stat st;
-  if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
-  if (!S_ISLNK(st.st_mode)) return FlagsOfStat(st, false);
-  // A link counts as a folder when its target is one; a dangling link is a file.
-  if (fstatat(dirFd, name, &st, 0) != 0) return kEntryLink;
-  return FlagsOfStat(st, true);
+// The status of an entry as itself: a link is not followed, and a folder where the automounter
+// would mount something is not mounted.
+bool StatItself(int dirFd, const char* name, struct stat& st) {
+#ifdef AT_NO_AUTOMOUNT
+  return fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) == 0;
+#else
+  return fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+#endif
 }
 
 void AddEntry(EntryList& out, int dirFd, const char* name, unsigned char type) {
   if (IsDotOrDotDot(name)) return;
-  std::uint8_t flags;
+  std::uint8_t flags = 0;
   switch (type) {
     case DT_DIR: flags = kEntryFolder; break;
-    case DT_LNK:
-    case DT_UNKNOWN: flags = FlagsByStat(dirFd, name); break;
-    default: flags = 0; break;
+    case DT_LNK: flags = kEntryLink; break;
+    case DT_UNKNOWN: {
+      // Some file systems do not say in their listings what an entry is.
+      struct stat st;
+      if (StatItself(dirFd, name, st)) flags = S_ISDIR(st.st_mode) ? kEntryFolder : S_ISLNK(st.st_mode) ? kEntryLink : 0;
+      break;
+    }
+    default: break;
   }
   if (name[0] == '.') flags |= kEntryHidden;
   out.Add(name, flags);
@@ -250,13 +249,14 @@ bool PosixFileSystem::ListFolder(FolderHandle folder, EntryList& out) {
 
 std::optional<MeasuredFile> PosixFileSystem::MeasureReadableFile(FolderHandle parent, const char* name) {
   struct stat st;
-  if (fstatat(Fd(parent), name, &st, 0) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+  if (!StatItself(Fd(parent), name, st) || S_ISDIR(st.st_mode)) return std::nullopt;
+  if (S_ISLNK(st.st_mode)) return MeasuredFile{0, static_cast<std::int64_t>(st.st_mtime)};
   const MeasuredFile measured{static_cast<std::int64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtime)};
   if (MayRead(st.st_uid, st.st_gid, st.st_mode)) return measured;
   // The mode bits say no; an access list may still say yes. Only regular files are opened: opening
   // a device or a FIFO can have effects of its own.
   if (!S_ISREG(st.st_mode)) return std::nullopt;
-  int fd = openat(Fd(parent), name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  int fd = openat(Fd(parent), name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   close(fd);
   return measured;
@@ -281,7 +281,7 @@ bool PosixFileSystem::IsRootFolder(FolderHandle folder) {
 std::optional<EntryFacts> PosixFileSystem::Facts(FolderHandle parent, const char* name) {
   if (name[0] != '\0' && (IsDotOrDotDot(name) || std::strchr(name, '/') != nullptr)) return std::nullopt;
   struct stat st;
-  int result = name[0] == '\0' ? fstat(Fd(parent), &st) : fstatat(Fd(parent), name, &st, AT_SYMLINK_NOFOLLOW);
+  int result = name[0] == '\0' ? fstat(Fd(parent), &st) : (StatItself(Fd(parent), name, st) ? 0 : -1);
   if (result != 0) {
     if (errno == ENOENT) return EntryFacts{};
     return std::nullopt;
@@ -295,7 +295,8 @@ std::optional<EntryFacts> PosixFileSystem::Facts(FolderHandle parent, const char
     facts.kind = EntryKind::kLink;
   else
     facts.kind = EntryKind::kOther;
-  facts.ownedByInvokingUser = st.st_uid == InvokingUser();
+  const std::optional<unsigned> user = InvokingUser();
+  facts.ownedByInvokingUser = user && st.st_uid == *user;
   facts.lastUsed = std::max({static_cast<std::int64_t>(st.st_mtime), static_cast<std::int64_t>(st.st_ctime),
                              static_cast<std::int64_t>(st.st_atime)});
   facts.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
@@ -326,23 +327,34 @@ bool PosixFileSystem::ReadSmallFile(FolderHandle parent, const char* name, std::
   return ok;
 }
 
-std::optional<bool> PosixFileSystem::IsHeldOpen(FolderHandle parent, const char* name) {
-  std::optional<EntryFacts> facts = Facts(parent, name);
-  if (!facts) return std::nullopt;
-  if (facts->kind == EntryKind::kNone) return false;
-  std::optional<std::vector<FileIdentity>> inUse = FilesInUse();
-  if (!inUse) return std::nullopt;
-  return std::find(inUse->begin(), inUse->end(), facts->identity) != inUse->end();
+namespace {
+
+// What a failed unlinkat's error says of the entry.
+DeleteResult DeleteFailure(int error) {
+  switch (error) {
+    case ENOENT: return DeleteResult::kGone;
+    case EACCES:
+    case EPERM: return DeleteResult::kDenied;  // also another user's entry in a sticky folder
+    case EROFS: return DeleteResult::kReadOnly;
+    case EBUSY: return DeleteResult::kInUse;
+    case ENOTEMPTY:
+    case EEXIST: return DeleteResult::kNotEmpty;
+    case EISDIR:
+    case ENOTDIR: return DeleteResult::kWrongKind;
+    default: return DeleteResult::kFailed;
+  }
 }
 
-bool PosixFileSystem::DeleteEntry(FolderHandle parent, const char* name) {
-  if (IsDotOrDotDot(name)) return false;
-  return unlinkat(Fd(parent), name, 0) == 0;
+}  // namespace
+
+DeleteResult PosixFileSystem::DeleteEntry(FolderHandle parent, const char* name) {
+  if (IsDotOrDotDot(name)) return DeleteResult::kWrongKind;
+  return unlinkat(Fd(parent), name, 0) == 0 ? DeleteResult::kDeleted : DeleteFailure(errno);
 }
 
-bool PosixFileSystem::RemoveEmptyFolder(FolderHandle parent, const char* name) {
-  if (IsDotOrDotDot(name)) return false;
-  return unlinkat(Fd(parent), name, AT_REMOVEDIR) == 0;
+DeleteResult PosixFileSystem::RemoveEmptyFolder(FolderHandle parent, const char* name) {
+  if (IsDotOrDotDot(name)) return DeleteResult::kWrongKind;
+  return unlinkat(Fd(parent), name, AT_REMOVEDIR) == 0 ? DeleteResult::kDeleted : DeleteFailure(errno);
 }
 
 bool PosixFileSystem::IsExistingFile(const std::string& path) {

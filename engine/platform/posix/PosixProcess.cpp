@@ -1,15 +1,11 @@
-// The process on POSIX: its environment, its executable, icons read from files, and what the other
-// processes of the system hold open or run.
+// The process on POSIX: its environment, its executable, icons read from files, and the programs
+// that the invoking user runs.
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#if defined(__linux__)
-#include <sys/sysmacros.h>
-#endif
 
 #if defined(__APPLE__)
 #include <mach-o/dyld.h>
@@ -31,8 +27,10 @@
 #include <ctime>
 #include <fstream>
 #include <span>
+#include <sstream>
+#include <string_view>
+#include <vector>
 
-#include "AsciiText.h"
 #include "IconReader.h"
 #include "platform/posix/PosixFileSystem.h"
 
@@ -48,51 +46,80 @@ constexpr std::size_t kIconFileLimit = 64u << 20;
 // The kernel keeps this many bytes of a process's own name, the rest cut off.
 constexpr std::size_t kProcessNameLength = 15;
 
-// Calls `visit` with the folder of every process in /proc ("/proc/1234"). False when /proc cannot
-// be listed.
-template <class Visit>
-bool ForEachProcess(Visit visit) {
-  DIR* proc = opendir("/proc");
-  if (proc == nullptr) return false;
-  while (dirent* entry = readdir(proc)) {
-    const char* name = entry->d_name;
-    if (name[0] < '0' || name[0] > '9') continue;
-    visit(std::string("/proc/") + name);
-  }
-  closedir(proc);
-  return true;
-}
-
-void AddIdentityOf(const std::string& path, std::vector<FileIdentity>& out) {
-  struct stat st;
-  // stat() through /proc's links reaches the file itself without opening it.
-  if (stat(path.c_str(), &st) == 0)
-    out.push_back({static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)});
-}
-
-// The files mapped into a process: each line of its maps names the device (major:minor, in hex)
-// and the inode of what is mapped there, 0 for anonymous memory.
-void AddMappedFiles(const std::string& process, std::vector<FileIdentity>& out) {
-  std::ifstream maps(process + "/maps");
-  std::string line;
-  while (std::getline(maps, line)) {
-    unsigned major = 0, minor = 0;
-    unsigned long long inode = 0;
-    if (std::sscanf(line.c_str(), "%*s %*s %*s %x:%x %llu", &major, &minor, &inode) != 3 || inode == 0) continue;
-    out.push_back({static_cast<std::uint64_t>(makedev(major, minor)), inode});
+// The whole of a small file of /proc, read relative to a process's folder; false when it cannot be
+// read (errno says why).
+bool ReadSmall(int folder, const char* name, std::string& text) {
+  text.clear();
+  int fd = openat(folder, name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buffer[4096];
+  for (;;) {
+    ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      int error = errno;
+      close(fd);
+      errno = error;
+      return got == 0;
+    }
+    text.append(buffer, static_cast<std::size_t>(got));
   }
 }
 
-// The file name of a process's executable, without the mark that a replaced one carries.
-std::string ExecutableName(const std::string& process) {
+// The value of the line "<key>:\t<value>" of a process's status.
+std::string_view StatusField(std::string_view status, std::string_view key) {
+  for (std::size_t at = 0; at < status.size();) {
+    std::size_t end = status.find('\n', at);
+    if (end == std::string_view::npos) end = status.size();
+    std::string_view line = status.substr(at, end - at);
+    if (line.size() > key.size() && line.compare(0, key.size(), key) == 0 && line[key.size()] == ':') {
+      line.remove_prefix(key.size() + 1);
+      while (!line.empty() && (line.front() == '\t' || line.front() == ' ')) line.remove_prefix(1);
+      return line;
+    }
+    at = end + 1;
+  }
+  return {};
+}
+
+// The file name of a process's executable, without the mark that a replaced one carries; empty
+// when it cannot be read (another user's process, or one that may not be looked into).
+std::string ExecutableName(int process) {
   char target[4096];
-  ssize_t got = readlink((process + "/exe").c_str(), target, sizeof target - 1);
+  ssize_t got = readlinkat(process, "exe", target, sizeof target - 1);
   if (got <= 0) return {};
   std::string path(target, static_cast<std::size_t>(got));
   constexpr std::string_view kDeleted = " (deleted)";
   if (path.size() > kDeleted.size() && path.compare(path.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
     path.resize(path.size() - kDeleted.size());
   return path.substr(path.rfind('/') + 1);
+}
+
+// Whether /proc hides other processes' folders from this one (mounted with hidepid, and this
+// process lacks CAP_SYS_PTRACE): then a process of the invoking user may be missing from it.
+bool ProcessesHidden() {
+  std::optional<std::uint64_t> caps = EffectiveCapabilities();
+  if (caps && (*caps & kCapSysPtrace)) return false;
+  std::ifstream mounts("/proc/self/mountinfo");
+  std::string line;
+  while (std::getline(mounts, line)) {
+    // "<id> <parent> <dev> <root> <mount point> <options> ... - <type> <source> <super options>"
+    std::istringstream fields(line);
+    std::string id, parent, device, root, mountPoint;
+    fields >> id >> parent >> device >> root >> mountPoint;
+    if (mountPoint != "/proc") continue;
+    std::size_t dash = line.find(" - ");
+    if (dash == std::string::npos) return true;
+    std::istringstream tail(line.substr(dash + 3));
+    std::string type, source, options;
+    tail >> type >> source >> options;
+    if (type != "proc") continue;
+    std::size_t at = options.find("hidepid=");
+    if (at == std::string::npos) continue;
+    std::string value = options.substr(at + 8, options.find(',', at) - at - 8);
+    return value != "0" && value != "off";
+  }
+  return false;
 }
 #endif
 
@@ -124,42 +151,85 @@ std::string KeyFileValue(std::string_view text, std::string_view group, std::str
   return {};
 }
 
-}  // namespace
-
-std::optional<std::vector<FileIdentity>> PosixFileSystem::FilesInUse() {
-#if defined(__linux__)
-  // A process of another user that this process may not look into keeps its files to itself; the
-  // rules that ask for this judge only the invoking user's own files, which its own processes hold.
-  std::vector<FileIdentity> identities;
-  bool listed = ForEachProcess([&](const std::string& process) {
-    AddIdentityOf(process + "/exe", identities);
-    AddMappedFiles(process, identities);
-    std::string folder = process + "/fd";
-    DIR* fds = opendir(folder.c_str());
-    if (fds == nullptr) return;
-    while (dirent* entry = readdir(fds))
-      if (entry->d_name[0] != '.') AddIdentityOf(folder + "/" + entry->d_name, identities);
-    closedir(fds);
-  });
-  if (!listed) return std::nullopt;
-  return identities;
-#else
-  return std::nullopt;
-#endif
+// The home folder that the user database gives `uid`; empty when it has none.
+std::string HomeOf(unsigned uid) {
+  std::vector<char> buffer(16384);
+  struct passwd account, *found = nullptr;
+  if (getpwuid_r(uid, &account, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
+      found->pw_dir == nullptr)
+    return {};
+  return found->pw_dir;
 }
+
+}  // namespace
 
 bool PosixFileSystem::IsProgramRunning(const std::vector<std::string>& names) {
 #if defined(__linux__)
+  // Only the invoking user's processes count: another user's process named like a browser says
+  // nothing about this user's cache. What cannot be told counts as running, so that a cache is never
+  // cleaned under a browser that is at work on it.
+  const std::optional<unsigned> user = InvokingUser();
+  if (!user || ProcessesHidden()) return true;
+  int proc = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (proc < 0) return true;
+  DIR* listing = fdopendir(proc);
+  if (listing == nullptr) {
+    close(proc);
+    return true;
+  }
   bool running = false;
-  bool listed = ForEachProcess([&](const std::string& process) {
-    if (running) return;
-    std::string own;
-    std::getline(std::ifstream(process + "/comm"), own);
-    std::string executable = ExecutableName(process);
-    for (const std::string& name : names)
-      if ((!own.empty() && own == name.substr(0, kProcessNameLength)) || executable == name) running = true;
-  });
-  return running || !listed;
+  bool complete = true;
+  std::string status;
+  for (;;) {
+    errno = 0;  // readdir says an error only through errno
+    dirent* entry = readdir(listing);
+    if (entry == nullptr) {
+      complete = errno == 0;
+      break;
+    }
+    const char* pid = entry->d_name;
+    if (pid[0] < '0' || pid[0] > '9') continue;
+    // The folder belongs to the process's user, or to root when the process may not be looked into
+    // (then its status still names its user).
+    struct stat folder;
+    if (fstatat(proc, pid, &folder, AT_SYMLINK_NOFOLLOW) != 0) continue;  // ended meanwhile
+    if (folder.st_uid != *user && folder.st_uid != 0) continue;
+    int process = openat(proc, pid, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (process < 0) {
+      if (errno == ENOENT || errno == ESRCH) continue;
+      running = true;
+      break;
+    }
+    bool read = ReadSmall(process, "status", status);
+    int error = errno;
+    std::string_view uids = read ? StatusField(status, "Uid") : std::string_view();
+    if (!read || uids.empty()) {
+      close(process);
+      if (!read && (error == ENOENT || error == ESRCH)) continue;  // ended meanwhile
+      running = true;  // a process that may be the user's, whose name cannot be read
+      break;
+    }
+    unsigned realUid = 0;
+    std::from_chars(uids.data(), uids.data() + uids.size(), realUid);
+    if (realUid == *user) {
+      std::string_view own = StatusField(status, "Name");
+      std::string executable;
+      bool executableRead = false;
+      for (const std::string& name : names) {
+        if (!own.empty() && own == std::string_view(name).substr(0, kProcessNameLength)) running = true;
+        if (!running && name.size() > kProcessNameLength && !executableRead) {
+          executable = ExecutableName(process);
+          executableRead = true;
+        }
+        if (!running && executableRead && executable == name) running = true;
+        if (running) break;
+      }
+    }
+    close(process);
+    if (running) break;
+  }
+  closedir(listing);
+  return running || !complete;
 #else
   (void)names;
   return true;
@@ -171,42 +241,36 @@ std::string PosixFileSystem::GetKnownFolder(KnownFolder which) {
     case KnownFolder::kSystemRoot: return "/";
     case KnownFolder::kSharedTemp: return "/tmp";
     case KnownFolder::kSharedVarTemp: return "/var/tmp";
-    case KnownFolder::kHome: return InvokingUserHome();
+    case KnownFolder::kHome: return HomeOf(geteuid());
+    case KnownFolder::kInvokingUserHome: {
+      // A SUDO_UID that names no user leaves no home to name: every home in /home is refused anyway.
+      const std::optional<unsigned> user = InvokingUser();
+      return user ? HomeOf(*user) : std::string();
+    }
     case KnownFolder::kUserRuntime: return InvokingUserRuntime();
     default: return {};
   }
 }
 
-std::string PosixFileSystem::InvokingUserHome() {
-  const unsigned user = InvokingUser();
+std::string PosixFileSystem::InvokingUserRuntime() {
+  const std::optional<unsigned> user = InvokingUser();
+  if (!user) return {};
   // The environment is the invoking user's own only when the program runs as that user; sudo and
   // pkexec hand root an environment of its own.
-  if (user == getuid()) {
-    std::string home = GetEnv("HOME");
-    if (IsAbsolutePath(home)) return home;
-  }
-  std::vector<char> buffer(16384);
-  struct passwd account, *found = nullptr;
-  if (getpwuid_r(user, &account, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
-      found->pw_dir == nullptr || !IsAbsolutePath(found->pw_dir))
-    return {};
-  return found->pw_dir;
-}
-
-std::string PosixFileSystem::InvokingUserRuntime() {
-  const unsigned user = InvokingUser();
-  if (user == getuid()) {
+  if (*user == getuid()) {
     std::string runtime = GetEnv("XDG_RUNTIME_DIR");
     if (IsAbsolutePath(runtime)) return runtime;
   }
-  return "/run/user/" + std::to_string(user);
+  return "/run/user/" + std::to_string(*user);
 }
 
 std::optional<std::vector<std::string>> PosixFileSystem::RunningSandboxedApps() {
   std::vector<std::string> apps;
+  const std::string runtime = InvokingUserRuntime();
+  if (runtime.empty()) return std::nullopt;
   // Flatpak records each instance in a folder of its own: "info" (a key file whose [Application]
   // group names the application) and "pid" (the sandbox's process in this system's numbering).
-  FolderGuard instances(OpenFolder(InvokingUserRuntime() + "/.flatpak"), *this);
+  FolderGuard instances(OpenFolder(runtime + "/.flatpak"), *this);
   if (!instances.IsOpen()) return apps;
   EntryList entries;
   if (!ListFolder(instances.Get(), entries)) return std::nullopt;
@@ -236,7 +300,7 @@ std::string PosixFileSystem::GetEnv(std::string_view name) {
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     std::string_view text(*entry);
     std::size_t equals = text.find('=');
-    if (equals != std::string_view::npos && EqualsIgnoringAsciiCase(text.substr(0, equals), name))
+    if (equals != std::string_view::npos && text.substr(0, equals) == name)
       return std::string(text.substr(equals + 1));
   }
   return {};

@@ -1,13 +1,13 @@
-// Who may change where a location's path leads, for runs that hold rights over other users' files.
+// Who may change where a location's path leads.
 //
-// An elevated cleaner that followed a path through another user's folder would let that user point
-// it anywhere: one rename (or an exchange of the folder with a link, repeated until it lands
-// between Analyze and Clean) sends the deletions into a folder of root's or of a third user. So an
-// elevated run resolves a location's path here, one name at a time, from "/": every folder and
-// link met must belong to root or to the user who started the program, and every folder in which a
-// name is looked up must keep everyone else from renaming or replacing its entries. The folder
-// that comes out is opened from the very descriptor that was checked, so nothing can be swapped in
-// between the check and the use.
+// A cleaner that followed a path through another user's folder would let that user point it
+// anywhere: one rename (or an exchange of the folder with a link, repeated until it lands between
+// Analyze and Clean) sends the deletions into a folder of root's or of a third user when the run is
+// elevated, and into the running user's own files when it is not. So every run resolves a
+// location's path here, one name at a time, from "/": every folder and link met must belong to root
+// or to the user who started the program, and every folder in which a name is looked up must keep
+// everyone else from renaming or replacing its entries. The folder that comes out is opened from
+// the very descriptor that was checked, so nothing can be swapped in between the check and the use.
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -19,7 +19,8 @@
 #endif
 
 #include <cerrno>
-#include <charconv>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -66,6 +67,19 @@ class ResolvedChain {
  private:
   std::vector<Level> levels_;
 };
+
+// A user ID as SUDO_UID and PKEXEC_UID carry it: decimal digits alone, below the (uid_t)-1 that
+// names no user.
+std::optional<unsigned> ParseUserId(std::string_view text) {
+  if (text.empty() || text.size() > 10) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (value >= 0xFFFFFFFFull) return std::nullopt;
+  return static_cast<unsigned>(value);
+}
 
 std::deque<std::string> SplitPath(std::string_view path) {
   std::deque<std::string> names;
@@ -135,56 +149,95 @@ bool PosixFileSystem::IsElevated() {
   return caps && (*caps & (kCapDacOverride | kCapFowner)) != 0;
 }
 
-// The real user, unless that is root and sudo or pkexec say whose request it carries out.
-unsigned PosixFileSystem::InvokingUser() {
+// The real user, unless that is root and sudo or pkexec say whose request it carries out. A variable
+// that is set but holds no user ID is not passed over: root would then pass for the user, and the
+// files of root's own would count as the user's.
+std::optional<unsigned> PosixFileSystem::InvokingUser(std::string* error) {
   uid_t real = getuid();
   if (real != 0) return real;
   for (const char* variable : {"SUDO_UID", "PKEXEC_UID"}) {
-    std::string text = GetEnv(variable);
-    unsigned uid = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), uid);
-    if (!text.empty() && error == std::errc() && end == text.data() + text.size()) return uid;
+    const char* text = std::getenv(variable);
+    if (text == nullptr) continue;
+    std::optional<unsigned> uid = ParseUserId(text);
+    if (!uid && error) *error = std::string(variable) + " is set to \"" + text + "\", which is not a user ID";
+    return uid;
   }
-  return 0;
+  return 0u;
 }
 
-bool PosixFileSystem::OnlyTrustedMayWrite(int fd, const struct stat& folder, unsigned user) {
-  auto trusted = [user](uid_t uid) { return uid == 0 || uid == user; };
-  if (!trusted(folder.st_uid)) return false;  // its owner may change its mode at any time
+std::string PosixFileSystem::InvokingUserError() {
+  std::string error;
+  InvokingUser(&error);
+  return error;
+}
+
+bool PosixFileSystem::GroupOnlyOfTrusted(unsigned gid, std::optional<unsigned> user) {
+  if (trustedGroupsUser_ != user) {
+    trustedGroups_.clear();
+    trustedGroupsUser_ = user;
+  }
+  auto known = trustedGroups_.find(gid);
+  if (known != trustedGroups_.end()) return known->second;
+  bool onlyTrusted = false;
+  std::vector<char> buffer(16384);
+  struct group entry, *found = nullptr;
+  if (getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
+    onlyTrusted = true;
+    int members = 0;
+    for (char** name = found->gr_mem; onlyTrusted && *name != nullptr; ++name) {
+      std::vector<char> userBuffer(16384);
+      struct passwd account, *who = nullptr;
+      onlyTrusted = getpwnam_r(*name, &account, userBuffer.data(), userBuffer.size(), &who) == 0 && who != nullptr &&
+                    Trusted(who->pw_uid, user);
+      ++members;
+    }
+    if (onlyTrusted) {
+      setpwent();
+      while (struct passwd* account = getpwent()) {
+        if (account->pw_gid != gid) continue;
+        ++members;
+        if (!Trusted(account->pw_uid, user)) onlyTrusted = false;
+      }
+      endpwent();
+    }
+    // A group without members is one that programs run with; what they write is not known.
+    onlyTrusted = onlyTrusted && members > 0;
+  }
+  trustedGroups_[gid] = onlyTrusted;
+  return onlyTrusted;
+}
+
+bool PosixFileSystem::OnlyTrustedMayWrite(int fd, const struct stat& folder, std::optional<unsigned> user) {
+  if (!Trusted(folder.st_uid, user)) return false;  // its owner may change its mode at any time
   if (folder.st_mode & S_IWOTH) return false;
   if (!(folder.st_mode & S_IWGRP)) return true;
   // A group-writable folder is safe only when the group's members are all trusted (a user's own
   // group, as user-private groups give it), and no access list widens what the bits show.
-  if (HasAccessList(fd)) return false;
-  std::vector<char> buffer(16384);
-  struct group entry, *found = nullptr;
-  if (getgrgid_r(folder.st_gid, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) return false;
-  int members = 0;
-  for (char** name = found->gr_mem; *name != nullptr; ++name) {
-    std::vector<char> userBuffer(16384);
-    struct passwd account, *who = nullptr;
-    if (getpwnam_r(*name, &account, userBuffer.data(), userBuffer.size(), &who) != 0 || who == nullptr) return false;
-    if (!trusted(who->pw_uid)) return false;
-    ++members;
-  }
-  gid_t gid = found->gr_gid;
-  setpwent();
-  bool onlyTrusted = true;
-  while (struct passwd* account = getpwent()) {
-    if (account->pw_gid != gid) continue;
-    ++members;
-    if (!trusted(account->pw_uid)) onlyTrusted = false;
-  }
-  endpwent();
-  // A group without members is one that programs run with; what they write is not known.
-  return onlyTrusted && members > 0;
+  return !HasAccessList(fd) && GroupOnlyOfTrusted(folder.st_gid, user);
+}
+
+// The rule of PlacedByTrustedUsers (FolderWalk.h). A folder that another user could have put where
+// it is lets that user choose what an elevated run deletes: root's own folder of old files sitting
+// in a folder that everyone may write (or in a team's folder) moved into /tmp, a folder that Analyze
+// listed swapped for it, a kept or hidden folder renamed to a name the rules take. The folders are
+// judged as their descriptors hold them, so nothing can be swapped in between; their modes and
+// owners can only be changed by their owners, who must be trusted wherever they count.
+bool PosixFileSystem::PlacedByTrustedUsers(FolderHandle parent, FolderHandle folder) {
+  const std::optional<unsigned> user = InvokingUser();
+  struct stat up, self;
+  if (fstat(static_cast<int>(parent), &up) != 0 || fstat(static_cast<int>(folder), &self) != 0 ||
+      !S_ISDIR(self.st_mode))
+    return false;
+  if (OnlyTrustedMayWrite(static_cast<int>(parent), up, user)) return true;
+  return (up.st_mode & S_ISVTX) && Trusted(up.st_uid, user) && OnlyTrustedMayWrite(static_cast<int>(folder), self, user);
 }
 
 FolderHandle PosixFileSystem::OpenTrustedFolder(const std::string& path, std::string& changeable) {
   changeable.clear();
   if (!IsAbsolutePath(path)) return kNoFolder;
-  const unsigned user = InvokingUser();
-  auto trusted = [user](uid_t uid) { return uid == 0 || uid == user; };
+  const std::optional<unsigned> user = InvokingUser();
+  auto trusted = [user](uid_t uid) { return Trusted(uid, user); };
+  trustedGroups_.clear();  // a new run: groups may have changed since the last one
 
   ResolvedChain chain;
   {

@@ -25,12 +25,14 @@ class Win32FileSystem final : public FileSystem {
   bool ListFolder(FolderHandle folder, EntryList& out) override;
   std::optional<MeasuredFile> MeasureReadableFile(FolderHandle parent, const char* name) override;
   std::optional<FileIdentity> Identity(FolderHandle folder) override;
+  bool PlacedByTrustedUsers(FolderHandle parent, FolderHandle folder) override;
   bool IsRootFolder(FolderHandle folder) override;
   std::optional<EntryFacts> Facts(FolderHandle parent, const char* name) override;
   bool ReadSmallFile(FolderHandle parent, const char* name, std::string& bytes, std::size_t limit) override;
-  std::optional<bool> IsHeldOpen(FolderHandle parent, const char* name) override;
-  bool DeleteEntry(FolderHandle parent, const char* name) override;
-  bool RemoveEmptyFolder(FolderHandle parent, const char* name) override;
+  FileUse UseOf(FolderHandle parent, const char* name) override;
+  UnusedDeletion DeleteFileIfUnused(FolderHandle parent, const char* name, const FileIdentity& identity) override;
+  DeleteResult DeleteEntry(FolderHandle parent, const char* name) override;
+  DeleteResult RemoveEmptyFolder(FolderHandle parent, const char* name) override;
 
   bool IsExistingFile(const std::string& path) override;
   bool IsExistingFolder(const std::string& path) override;
@@ -46,8 +48,8 @@ class Win32FileSystem final : public FileSystem {
   bool RemoveFile(const std::string& path) override;
 
   bool IsElevated() override;
-  std::optional<std::vector<FileIdentity>> FilesInUse() override;
   bool IsProgramRunning(const std::vector<std::string>& names) override;
+  std::string InvokingUserError() override;
   std::string GetKnownFolder(KnownFolder which) override;
   std::int64_t CurrentTime() override;
   std::vector<std::string> FixedDriveRoots() override;

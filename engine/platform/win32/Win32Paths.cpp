@@ -71,8 +71,9 @@ std::optional<std::wstring> ParentPath(std::wstring_view path) {
   return std::wstring(path.substr(0, cut));
 }
 
-std::wstring FinalPath(HANDLE handle) {
-  for (DWORD volumeForm : {DWORD{VOLUME_NAME_DOS}, DWORD{VOLUME_NAME_GUID}}) {
+std::wstring FinalPath(HANDLE handle, DWORD firstForm) {
+  const DWORD otherForm = firstForm == VOLUME_NAME_DOS ? VOLUME_NAME_GUID : VOLUME_NAME_DOS;
+  for (DWORD volumeForm : {firstForm, otherForm}) {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
       DWORD got = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),

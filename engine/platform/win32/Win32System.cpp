@@ -106,17 +106,16 @@ std::string TempFolder() {
 std::optional<EntryFacts> Win32FileSystem::Facts(FolderHandle parent, const char* name) {
   if (name[0] == '\0') {
     // A folder handle of the seam has no right to read its owner: a second handle to the same
-    // folder has.
+    // folder has. Where none can be had, the facts are the held handle's, without an owner.
     Handle self(win32::Reopen(AsHandle(parent), FILE_READ_ATTRIBUTES | READ_CONTROL));
     std::optional<EntryFacts> facts = FactsOf(self.IsOpen() ? self.Get() : AsHandle(parent), self.IsOpen());
     if (facts) facts->identity = Identity(parent).value_or(FileIdentity{});
     return facts;
   }
-  Handle entry(win32::OpenRelative(AsHandle(parent), name,
-                                   {FILE_READ_ATTRIBUTES | READ_CONTROL, false, false, /*reparsePoint=*/true}));
+  Handle entry(win32::OpenRelative(AsHandle(parent), name, {FILE_READ_ATTRIBUTES | READ_CONTROL}));
   bool readControl = entry.IsOpen();
   if (!entry.IsOpen())  // the access list may keep the owner from this process
-    entry.Reset(win32::OpenRelative(AsHandle(parent), name, {FILE_READ_ATTRIBUTES, false, false, true}));
+    entry.Reset(win32::OpenRelative(AsHandle(parent), name, {FILE_READ_ATTRIBUTES}));
   if (!entry.IsOpen()) {
     DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return EntryFacts{};
@@ -130,33 +129,67 @@ std::optional<EntryFacts> Win32FileSystem::Facts(FolderHandle parent, const char
   return facts;
 }
 
-std::optional<std::vector<FileIdentity>> Win32FileSystem::FilesInUse() { return std::nullopt; }
-
+// Only the processes of the token's user count: another user's program of the same name says
+// nothing about this user's files. A process of that name whose user cannot be read counts as
+// this user's.
 bool Win32FileSystem::IsProgramRunning(const std::vector<std::string>& names) {
   Handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot.IsOpen()) return true;
+  const std::vector<unsigned char>& self = TokenUser();
+  if (self.empty()) return true;
   std::vector<std::wstring> wanted;
   for (const std::string& name : names)
     if (std::optional<std::wstring> wide = win32::Widen(name + ".exe")) wanted.push_back(*wide);
   PROCESSENTRY32W process{};
   process.dwSize = sizeof process;
   for (BOOL more = Process32FirstW(snapshot.Get(), &process); more; more = Process32NextW(snapshot.Get(), &process)) {
+    bool named = false;
     for (const std::wstring& name : wanted)
-      if (CompareStringOrdinal(process.szExeFile, -1, name.c_str(), -1, TRUE) == CSTR_EQUAL) return true;
+      named = named || CompareStringOrdinal(process.szExeFile, -1, name.c_str(), -1, TRUE) == CSTR_EQUAL;
+    if (!named) continue;
+    Handle running(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process.th32ProcessID));
+    HANDLE rawToken = nullptr;
+    if (!running.IsOpen() || !OpenProcessToken(running.Get(), TOKEN_QUERY, &rawToken)) {
+      if (GetLastError() == ERROR_INVALID_PARAMETER) continue;  // it ended meanwhile
+      return true;
+    }
+    Handle token(rawToken);
+    DWORD size = 0;
+    GetTokenInformation(token.Get(), ::TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> buffer(size);
+    if (size == 0 || !GetTokenInformation(token.Get(), ::TokenUser, buffer.data(), size, &size)) return true;
+    PSID user = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
+    if (IsValidSid(user) && EqualSid(user, const_cast<unsigned char*>(self.data()))) return true;
   }
   return false;
 }
+
+std::string Win32FileSystem::InvokingUserError() { return {}; }
 
 std::string Win32FileSystem::GetKnownFolder(KnownFolder which) {
   switch (which) {
     case KnownFolder::kRecent: return KnownFolderPath(FOLDERID_Recent);
     case KnownFolder::kInternetCache: return KnownFolderPath(FOLDERID_InternetCache);
     case KnownFolder::kUserTemp: return TempFolder();
+    case KnownFolder::kHome:
+    case KnownFolder::kInvokingUserHome: return KnownFolderPath(FOLDERID_Profile);
+    case KnownFolder::kDesktop: return KnownFolderPath(FOLDERID_Desktop);
+    case KnownFolder::kDocuments: return KnownFolderPath(FOLDERID_Documents);
+    case KnownFolder::kDownloads: return KnownFolderPath(FOLDERID_Downloads);
+    case KnownFolder::kMusic: return KnownFolderPath(FOLDERID_Music);
+    case KnownFolder::kPictures: return KnownFolderPath(FOLDERID_Pictures);
+    case KnownFolder::kVideos: return KnownFolderPath(FOLDERID_Videos);
+    case KnownFolder::kPublic: return KnownFolderPath(FOLDERID_Public);
+    case KnownFolder::kWindows: return KnownFolderPath(FOLDERID_Windows);
+    case KnownFolder::kSystem: return KnownFolderPath(FOLDERID_System);
+    case KnownFolder::kSystemX86: return KnownFolderPath(FOLDERID_SystemX86);
+    case KnownFolder::kProgramFiles: return KnownFolderPath(FOLDERID_ProgramFiles);
+    case KnownFolder::kProgramFilesX86: return KnownFolderPath(FOLDERID_ProgramFilesX86);
+    case KnownFolder::kProgramData: return KnownFolderPath(FOLDERID_ProgramData);
+    case KnownFolder::kUserProfiles: return KnownFolderPath(FOLDERID_UserProfiles);
     case KnownFolder::kLocalAppData: return KnownFolderPath(FOLDERID_LocalAppData);
     case KnownFolder::kLocalAppDataLow: return KnownFolderPath(FOLDERID_LocalAppDataLow);
     case KnownFolder::kRoamingAppData: return KnownFolderPath(FOLDERID_RoamingAppData);
-    case KnownFolder::kProgramData: return KnownFolderPath(FOLDERID_ProgramData);
-    case KnownFolder::kWindows: return KnownFolderPath(FOLDERID_Windows);
     default: return {};
   }
 }

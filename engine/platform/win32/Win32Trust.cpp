@@ -1,18 +1,20 @@
-// Who may change where a location's path leads, for runs with an elevated token.
+// Who may change where a location's path leads.
 //
-// An elevated cleaner that followed a path through a folder that another user may change would let
-// that user point it anywhere: one rename, or a junction put in the place of a folder between
-// Analyze and Clean, sends the deletions into a folder of the system's or of a third user. So an
-// elevated run resolves a location's path here, one name at a time from the volume's root, with
-// each entry opened relative to the folder before it and never through a link. Every folder and
-// link met must belong to SYSTEM, TrustedInstaller, Administrators or the token's own user; no one
-// else may remove, rename or re-permission any of them (DELETE, WRITE_DAC, WRITE_OWNER), nor rewrite
-// a link's target; and no one else may remove or rename the entries of a folder in which a name is
-// looked up (FILE_DELETE_CHILD). Creating entries is no danger: a new entry cannot take the name of
-// one that exists, and one that does not exist yet would belong to whoever made it. Each rule is
-// read from the access list of the very handle that the walk then goes on from, so nothing can be
-// swapped in between the check and the use; a link is followed only after it passed, by reading its
-// target with FSCTL_GET_REPARSE_POINT and resolving that in turn.
+// A cleaner that followed a path through a folder that another user may change would let that user
+// point it anywhere: one rename, or a junction put in the place of a folder between Analyze and
+// Clean, sends the deletions into a folder of the system's or of a third user when the run is
+// elevated, and into the running user's own files when it is not. So every run resolves a
+// location's path here, one name at a time from the volume's root, with each entry opened relative
+// to the folder before it and never through a link. Every folder and link met must belong to
+// SYSTEM, TrustedInstaller, Administrators or the token's own user; no one else may remove, rename
+// or re-permission any of them (DELETE, WRITE_DAC, WRITE_OWNER), nor rewrite a link's target; and
+// no one else may remove or rename the entries of a folder in which a name is looked up
+// (FILE_DELETE_CHILD). Creating entries is no danger: a new entry cannot take the name of one that
+// exists, and one that does not exist yet would belong to whoever made it. Each rule is read from
+// the access list of the very handle that the walk then goes on from, so nothing can be swapped in
+// between the check and the use; a link is followed only after it passed, by reading its target
+// with FSCTL_GET_REPARSE_POINT and resolving that in turn, unless it names a volume of this machine
+// and was read from another machine's (a share, a removable medium).
 #include <aclapi.h>
 #include <sddl.h>
 #include <winioctl.h>
@@ -44,6 +46,8 @@ constexpr ACCESS_MASK kChangesEntry = DELETE | WRITE_DAC | WRITE_OWNER;
 constexpr ACCESS_MASK kChangesLink = kChangesEntry | FILE_WRITE_DATA | FILE_WRITE_ATTRIBUTES;
 // Rights over a folder that let their holder remove or rename any of its entries.
 constexpr ACCESS_MASK kChangesEntries = FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER;
+// Rights over a folder that let their holder put a folder into it (by moving one there, too).
+constexpr ACCESS_MASK kAddsFolders = FILE_ADD_SUBDIRECTORY | WRITE_DAC | WRITE_OWNER;
 
 constexpr wchar_t kTrustedInstaller[] = L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
 
@@ -84,6 +88,12 @@ class TrustedOwners {
   }
   std::vector<std::vector<BYTE>> sids_;
 };
+
+// The owners of this process's token: they do not change while it runs.
+const TrustedOwners& Trusted() {
+  static const TrustedOwners owners;
+  return owners;
+}
 
 // What an entry's security descriptor says: whether its owner is trusted, and every right that its
 // access list grants to anyone else. Grants add up and denials are not subtracted, which can only
@@ -216,7 +226,14 @@ class TrustedWalk {
       Level& folder = chain_.back();
       std::string narrow = win32::Narrow(name);
       std::string here = folder.path + (folder.path.back() == '\\' ? "" : "\\") + narrow;
-      Handle entry(win32::OpenRelative(folder.handle.Get(), narrow.c_str(), {kInspect, false, false, /*reparsePoint=*/true}));
+      // Opened with the right to list it as well where that is granted, so that the folder that
+      // comes out last is the very handle that was checked (a junction may deny listing to all).
+      bool listable = true;
+      Handle entry(win32::OpenRelative(folder.handle.Get(), narrow.c_str(), {kInspect | FILE_LIST_DIRECTORY}));
+      if (!entry.IsOpen() && GetLastError() == ERROR_ACCESS_DENIED) {
+        listable = false;
+        entry.Reset(win32::OpenRelative(folder.handle.Get(), narrow.c_str(), {kInspect}));
+      }
       if (!entry.IsOpen()) return INVALID_HANDLE_VALUE;  // nothing there, or out of reach: nothing to clean
       std::optional<DWORD> attributes = win32::AttributesOf(entry.Get());
       if (!attributes) return INVALID_HANDLE_VALUE;
@@ -232,6 +249,10 @@ class TrustedWalk {
         if (!target || ++links > kMaxLinks) return INVALID_HANDLE_VALUE;
         std::deque<std::wstring> rest = SplitNames(target->path);
         if (!target->relative) {
+          // An absolute target names a volume of this machine ("\\??\\D:\\..."). Read from another
+          // machine's share, or from a medium that was written elsewhere, it was meant for that
+          // machine's volumes, and whoever wrote it chose the owners and access lists on the way.
+          if (win32::OnForeignVolume(entry.Get())) return Refuse(here);
           std::size_t targetRoot = win32::RootLength(target->path);
           if (targetRoot == 0 || !Enter(target->path.substr(0, targetRoot))) return INVALID_HANDLE_VALUE;
           rest = SplitNames(std::wstring_view(target->path).substr(targetRoot));
@@ -242,17 +263,26 @@ class TrustedWalk {
         continue;
       }
       if (!(*attributes & FILE_ATTRIBUTE_DIRECTORY)) return INVALID_HANDLE_VALUE;
-      chain_.emplace_back(entry.Release(), std::move(here), permissions->Allow(kChangesEntries));
+      chain_.emplace_back(entry.Release(), std::move(here), permissions->Allow(kChangesEntries), listable);
     }
-    return win32::Reopen(chain_.back().handle.Get(), win32::kFolderAccess);
+    // The folder that was checked, itself: its own handle where that may list it, else a second
+    // handle to the same file (Reopen), which must still be a plain folder, since one that its owner
+    // turned into a junction in the meantime holds nothing of its own to clean.
+    if (chain_.back().listable) return chain_.back().handle.Release();
+    Handle folder(win32::Reopen(chain_.back().handle.Get(), win32::kFolderAccess));
+    std::optional<DWORD> attributes = folder.IsOpen() ? win32::AttributesOf(folder.Get()) : std::nullopt;
+    if (!attributes || (*attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return INVALID_HANDLE_VALUE;
+    return folder.Release();
   }
 
  private:
   struct Level {
-    Level(HANDLE folder, std::string shown, bool safe) : handle(folder), path(std::move(shown)), entriesSafe(safe) {}
+    Level(HANDLE folder, std::string shown, bool safe, bool mayList)
+        : handle(folder), path(std::move(shown)), entriesSafe(safe), listable(mayList) {}
     Handle handle;
     std::string path;  // as the user would write it
     bool entriesSafe;  // no one else may remove or rename what it holds
+    bool listable;     // the handle may list the folder (FILE_LIST_DIRECTORY)
   };
 
   // Starts again from the root folder `rootPath` ("\\?\C:\", "\\?\UNC\server\share\",
@@ -262,8 +292,16 @@ class TrustedWalk {
     chain_.clear();
     if (rootPath.empty()) return false;
     if (rootPath.back() != L'\\') rootPath += L'\\';
-    Handle root(CreateFileW(rootPath.c_str(), kInspect | SYNCHRONIZE, win32::kShareAll, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    bool listable = true;
+    auto open = [&](ACCESS_MASK access) {
+      return CreateFileW(rootPath.c_str(), access | SYNCHRONIZE, win32::kShareAll, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    };
+    Handle root(open(kInspect | FILE_LIST_DIRECTORY));
+    if (!root.IsOpen() && GetLastError() == ERROR_ACCESS_DENIED) {
+      listable = false;
+      root.Reset(open(kInspect));
+    }
     std::optional<DWORD> attributes = root.IsOpen() ? win32::AttributesOf(root.Get()) : std::nullopt;
     if (!attributes || !(*attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
     std::string shown = win32::Narrow(rootPath);
@@ -276,7 +314,7 @@ class TrustedWalk {
       Refuse(shown);
       return false;
     }
-    chain_.emplace_back(root.Release(), std::move(shown), permissions->Allow(kChangesEntries));
+    chain_.emplace_back(root.Release(), std::move(shown), permissions->Allow(kChangesEntries), listable);
     return true;
   }
 
@@ -286,12 +324,34 @@ class TrustedWalk {
   }
 
   std::string& changeable_;
-  TrustedOwners trusted_;
+  const TrustedOwners& trusted_ = Trusted();
   std::deque<Level> chain_;
   std::deque<std::wstring> names_;
 };
 
 }  // namespace
+
+namespace win32 {
+
+bool OnlyTrustedMay(HANDLE handle, ACCESS_MASK rights) {
+  // The walk's handles may not read an access list: a second handle to the same entry may.
+  Handle readable(Reopen(handle, READ_CONTROL | FILE_READ_ATTRIBUTES));
+  std::optional<Permissions> permissions = PermissionsOf(readable.IsOpen() ? readable.Get() : handle, Trusted());
+  return permissions && permissions->Allow(rights);
+}
+
+}  // namespace win32
+
+// The rule of PlacedByTrustedUsers (FolderWalk.h), read from the access lists of the very handles
+// that the walk holds. Windows lets whoever holds DELETE on a folder, or FILE_DELETE_CHILD on the
+// folder that holds it, move it anywhere they may add a folder, without any right over what is in
+// it: a victim's folder that the attacker may move but not empty, moved into a temporary folder,
+// must not be emptied there by an elevated run.
+bool Win32FileSystem::PlacedByTrustedUsers(FolderHandle parent, FolderHandle folder) {
+  HANDLE up = win32::AsHandle(parent), self = win32::AsHandle(folder);
+  if (!win32::OnlyTrustedMay(up, kChangesEntries)) return false;
+  return win32::OnlyTrustedMay(up, kAddsFolders) || win32::OnlyTrustedMay(self, kChangesEntry);
+}
 
 FolderHandle Win32FileSystem::OpenTrustedFolder(const std::string& path, std::string& changeable) {
   changeable.clear();

@@ -137,7 +137,7 @@ class DetailsFormTest : public QObject {
     QCOMPARE(form.findChild<QLabel*>("lblFolder")->text(), fixture.Root() + "/a");
     QVERIFY(form.findChild<QPushButton*>("btnOpenFolder")->isEnabled());
     QVERIFY(!NoticeShown(form));
-    QCOMPARE(table.model()->columnCount(), 3);
+    QCOMPARE(table.model()->columnCount(), 4);
     QCOMPARE(table.model()->headerData(0, Qt::Horizontal).toString(), QString("Path"));
     QCOMPARE(Column(form, 0), QStringList({"sub/two", "one", "sub/"}));
     QCOMPARE(Column(form, 1), QStringList({"3.0 KB", "1.0 KB", "folder"}));

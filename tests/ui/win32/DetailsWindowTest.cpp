@@ -262,8 +262,8 @@ TEST(DetailsWindow, ListsSortsFiltersCopiesAndOpensTheFolder) {
   EXPECT_TRUE(Shown(details, IDC_lvFiles));
   EXPECT_FALSE(Shown(details, IDC_lblNotice));
   EXPECT_EQ(GetFocus(), Files(details));
-  EXPECT_EQ((TTexts{HeaderText(details, 0), HeaderText(details, 1), HeaderText(details, 2)}),
-            (TTexts{"Path", "Size", "Modified"}));
+  EXPECT_EQ((TTexts{HeaderText(details, 0), HeaderText(details, 1), HeaderText(details, 2), HeaderText(details, 3)}),
+            (TTexts{"Path", "Size", "Modified", "Not deleted"}));
   const std::string sub = "sub\\";
   EXPECT_EQ(Column(details, 0), (TTexts{sub + "two", "one", sub}));
   EXPECT_EQ(Column(details, 1), (TTexts{"3.0 KB", "1.0 KB", "folder"}));
@@ -456,12 +456,12 @@ TEST(DetailsWindow, KeepsItsLayoutAsItIsResizedAndClosesWithTheProgram) {
     EXPECT_EQ(client.bottom, Scale(420, dpi));
     EXPECT_TRUE(same(PlaceOf(Files(details)), at(8, 72, 632, 379)));
     EXPECT_TRUE(same(PlaceOf(GetDlgItem(details, IDCANCEL)), at(552, 387, 632, 412)));
-    // The path column takes what the size and the time leave.
+    // The path column takes what the size, the time and the reason for what stayed leave.
     const RECT listClient = ClientRect(Files(details));
     const auto width = [details](int column) {
       return static_cast<int>(SendMessageW(Files(details), LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
     };
-    EXPECT_EQ(width(0) + width(1) + width(2), listClient.right);
+    EXPECT_EQ(width(0) + width(1) + width(2) + width(3), listClient.right);
     EXPECT_EQ(width(1), Scale(100, dpi));
 
     // Larger by 100 by 60 pixels: the list grows, the buttons under it move along.
@@ -476,7 +476,7 @@ TEST(DetailsWindow, KeepsItsLayoutAsItIsResizedAndClosesWithTheProgram) {
     RECT close = at(552, 387, 632, 412);
     OffsetRect(&close, 100, 60);
     EXPECT_TRUE(same(PlaceOf(GetDlgItem(details, IDCANCEL)), close));
-    EXPECT_EQ(width(0) + width(1) + width(2), ClientRect(Files(details)).right);
+    EXPECT_EQ(width(0) + width(1) + width(2) + width(3), ClientRect(Files(details)).right);
     // It cannot be made smaller than its controls need.
     SetWindowPos(details, nullptr, 0, 0, 50, 50, SWP_NOMOVE | SWP_NOZORDER);
     client = ClientRect(details);

@@ -254,6 +254,28 @@ TEST(MainWindow, TheStatusBarAndTheLinesTooltipsSayWhyALocationWasSkipped) {
   EXPECT_EQ(TooltipOver(program, 1), relative) << "the next line's tooltip, the pointer still in the list";
 }
 
+TEST(MainWindow, TheStatusBarAndTheLinesTooltipSayWhatCleanCouldNotDelete) {
+  TLogicFixture fixture;
+  fixture.WriteFile("a/held.log", 1024);
+  fixture.WriteFile("a/free.log", 1024);
+  fixture.WriteIni("[A]\r\nPath=" + fixture.Path("a") + "\r\n");
+  TProgram program(fixture);
+  program.Click(IDC_btnAnalyze);
+  // Held open without letting anyone delete it, as a running program holds its log.
+  const std::wstring held = Wide(fixture.Path("a/held.log"));
+  HANDLE file = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  program.Click(IDC_btnClean);
+  CloseHandle(file);
+  EXPECT_TRUE(fixture.Exists("a/held.log"));
+  EXPECT_FALSE(fixture.Exists("a/free.log"));
+  wchar_t status[256]{};
+  SendMessageW(program.Control(IDC_StatusBar1), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(status));
+  EXPECT_EQ(Narrow(status), "1 file could not be deleted");
+  EXPECT_EQ(TooltipOver(program, 0), fixture.Path("a") + "\r\n1 file could not be deleted:\r\nheld.log (in use)");
+}
+
 TEST(MainWindow, ClosingTheSettingsWindowTurnsLinesIntoNamesAndLeavesClean) {
   TLogicFixture fixture;
   WriteSharedLocations(fixture);

@@ -1,0 +1,41 @@
+#include "NotDeleted.h"
+
+namespace brisko {
+
+using platform::DeleteResult;
+
+const char* NotDeletedReasonText(TNotDeletedReason reason) {
+  switch (reason) {
+    case TNotDeletedReason::kDenied: return "no permission";
+    case TNotDeletedReason::kReadOnly: return "read-only";
+    case TNotDeletedReason::kInUse: return "in use";
+    case TNotDeletedReason::kChanged: return "changed since Analyze";
+    case TNotDeletedReason::kNotEmpty: return "not empty";
+    case TNotDeletedReason::kFailed: break;
+  }
+  return "could not be deleted";
+}
+
+TNotDeletedReason NotDeletedReasonOf(DeleteResult result) {
+  switch (result) {
+    case DeleteResult::kDenied: return TNotDeletedReason::kDenied;
+    case DeleteResult::kReadOnly: return TNotDeletedReason::kReadOnly;
+    case DeleteResult::kInUse: return TNotDeletedReason::kInUse;
+    case DeleteResult::kNotEmpty: return TNotDeletedReason::kNotEmpty;
+    default: return TNotDeletedReason::kFailed;
+  }
+}
+
+void TNotDeleted::Add(std::string_view prefix, std::string_view name, bool folder, TNotDeletedReason reason) {
+  paths_.Add(prefix, name);
+  facts_.push_back(static_cast<std::uint8_t>(static_cast<std::uint8_t>(reason) | (folder ? kFolderBit : 0)));
+  if (folder) ++folders_;
+}
+
+void TNotDeleted::Clear() {
+  paths_.Clear();
+  facts_.clear();
+  folders_ = 0;
+}
+
+}  // namespace brisko
