@@ -288,19 +288,28 @@ std::string TMainFormLogic::SkippedSummary(const std::vector<std::string>& reaso
 void TMainFormLogic::ShowSkipped(const std::vector<std::string>& reasons, bool afterClean) {
   const TJunkItemList& items = Cleaner->Items();
   std::size_t files = 0, folders = 0;
+  std::int64_t tickedKB = 0;
   for (int i = 0; i < items.Count() && i < view_.LineCount(); ++i) {
     const std::string& reason = static_cast<std::size_t>(i) < reasons.size() ? reasons[static_cast<std::size_t>(i)] : "";
     const TNotDeleted* left = NotDeletedByClean(i);
     view_.SetLineTip(i, LineTip(items[i], reason, left));
+    if (view_.LineChecked(i)) tickedKB += items[i].SizeKB();
     if (left != nullptr && afterClean && view_.LineChecked(i)) {
       files += left->FileCount();
       folders += left->FolderCount();
     }
   }
-  std::string status = SkippedSummary(reasons);
-  const std::string stayed = NotDeletedSummary(files, folders);
-  if (!status.empty() && !stayed.empty()) status += ". ";
-  view_.SetStatusText(status + stayed);
+  std::string status = TickedTotal(tickedKB);
+  for (const std::string& sentence : {SkippedSummary(reasons), NotDeletedSummary(files, folders)}) {
+    if (sentence.empty()) continue;
+    status += ". ";
+    status += sentence;
+  }
+  view_.SetStatusText(status);
+}
+
+std::string TMainFormLogic::TickedTotal(std::int64_t kb) {
+  return "Total of the ticked lines: " + std::to_string(kb) + " kb";
 }
 
 std::string TMainFormLogic::AboutText() {

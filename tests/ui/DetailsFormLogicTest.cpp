@@ -655,10 +655,11 @@ TEST(MainFormLogic, WhatCleanCouldNotDeleteIsCountedInTheStatusBarAndNamedInTheT
   TProgram program(fixture);
   program.logic.AnalyzeClicked();
   const std::string relative = "1 location skipped: \"logs\" is not an absolute path";
-  EXPECT_EQ(program.view.status, relative);
+  EXPECT_EQ(program.view.status, "Total of the ticked lines: 4 kb. " + relative);
 
   program.logic.CleanClicked();
-  EXPECT_EQ(program.view.status, relative + ". 2 files and 1 folder could not be deleted");
+  EXPECT_EQ(program.view.status,
+            "Total of the ticked lines: 2 kb. " + relative + ". 2 files and 1 folder could not be deleted");
   EXPECT_EQ(program.view.lines[0].tip, fixture.Path("loc") + "\n2 files and 1 folder could not be deleted:\nstuck (in use)\n" +
                                            Native("sub/stuck") + " (in use)\n" + "sub" + kSep + " (not empty)");
   EXPECT_EQ(program.view.Texts()[0], "Loc 2 kb") << "what is left";
@@ -666,15 +667,15 @@ TEST(MainFormLogic, WhatCleanCouldNotDeleteIsCountedInTheStatusBarAndNamedInTheT
 
   // An Analyze of its own measures anew: the account of the Clean is old news.
   program.logic.AnalyzeClicked();
-  EXPECT_EQ(program.view.status, relative);
+  EXPECT_EQ(program.view.status, "Total of the ticked lines: 2 kb. " + relative);
   EXPECT_EQ(program.view.lines[0].tip, fixture.Path("loc"));
 
-  // Nothing skipped and nothing left: the status bar says nothing.
+  // Nothing skipped: the total, then what was left.
   fixture.WriteIni("[Loc]\r\nPath=" + fixture.Path("loc") + "\r\n");
   program.logic.SettingsClicked();
   program.logic.AnalyzeClicked();
   program.logic.CleanClicked();
-  EXPECT_EQ(program.view.status, "2 files and 1 folder could not be deleted");
+  EXPECT_EQ(program.view.status, "Total of the ticked lines: 2 kb. 2 files and 1 folder could not be deleted");
 }
 
 TEST(MainFormLogic, TheTooltipNamesTheFirstFewOfWhatCleanCouldNotDelete) {
