@@ -681,6 +681,12 @@ void AppendLinuxJunkItems(TBriskoObject& scanner, platform::SystemFacts& system,
   TBases bases;
   std::string home = system.GetKnownFolder(KnownFolder::kInvokingUserHome);
   if (!platform::IsAbsolutePath(home)) home.clear();
+  // A program that runs as the invoking user has that user's environment, and takes their HOME as
+  // every other program of theirs does; under sudo or pkexec it is root's, and the user database
+  // tells the home.
+  const std::string environmentHome = system.GetEnv("HOME");
+  if (!home.empty() && platform::IsAbsolutePath(environmentHome) && system.GetKnownFolder(KnownFolder::kHome) == home)
+    home = environmentHome;
   // Under sudo or pkexec the environment is not the invoking user's, and neither are its XDG
   // folders: theirs are the defaults below their home.
   const bool ownEnvironment = !home.empty() && system.GetEnv("HOME") == home;

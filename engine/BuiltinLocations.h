@@ -56,9 +56,11 @@ void AppendWindowsJunkItems(TBriskoObject& scanner, platform::SystemFacts& syste
                             platform::FolderWalk& walk = platform::Walk(),
                             platform::PathFiles& files = platform::Paths());
 
-// Linux, in this order. The home is the invoking user's (KnownFolder::kInvokingUserHome); XDG_CACHE_HOME,
-// XDG_DATA_HOME and XDG_CONFIG_HOME count when the environment is that user's own (its HOME is that
-// home) and hold absolute paths, else they are ~/.cache, ~/.local/share and ~/.config:
+// Linux, in this order. The home is the invoking user's (KnownFolder::kInvokingUserHome), or HOME
+// when it holds an absolute path and the program runs as that user (their home is also
+// KnownFolder::kHome); XDG_CACHE_HOME, XDG_DATA_HOME and XDG_CONFIG_HOME count when the environment
+// is that user's own (its HOME is that home) and hold absolute paths, else they are ~/.cache,
+// ~/.local/share and ~/.config:
 //   "Thumbnails", "Thumbnails (~/.thumbnails)": the thumbnail files (32 hexadecimal digits and
 //     ".png") in the thumbnail folders; the folders stay.
 //   "Firefox cache", "Firefox cache (Snap)", "Firefox cache (Flatpak)", "Chromium cache",

@@ -254,6 +254,31 @@ TEST(LinuxLocations, ARunningFirefoxKeepsItsCache) {
   EXPECT_EQ(*failures, "");
 }
 
+TEST(LinuxLocations, HomeCountsOnlyInTheInvokingUsersOwnEnvironment) {
+  // Under sudo the environment is root's: its HOME (root's, or one that the user carried over) is
+  // no home of the user's, whose caches are the ones to clean.
+  TLinuxFixture f;
+  const std::string elsewhere = f.dir / "elsewhere";
+  test::MakeFolder(f.home + "/.thumbnails");
+  test::MakeFolder(elsewhere + "/.thumbnails");
+  ScopedFileSystem use(f.system);
+  ScopedEnv env({{"HOME", elsewhere}, {"XDG_CACHE_HOME", std::nullopt}});
+  static const struct {
+    const char* label;
+    bool ownEnvironment;  // the program runs as the invoking user
+    bool homeFromEnvironment;
+  } cases[] = {{"an ordinary run", true, true}, {"under sudo", false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    f.system.known[KnownFolder::kHome] = c.ownEnvironment ? f.home : f.dir / "root";
+    TBriskoObject scanner;
+    AppendLinuxJunkItems(scanner);
+    ASSERT_GE(scanner.Items().Count(), 1);
+    EXPECT_EQ(scanner.Items()[0].Name, "Thumbnails (~/.thumbnails)");
+    EXPECT_EQ(scanner.Items()[0].Path(), (c.homeFromEnvironment ? elsewhere : f.home) + "/.thumbnails");
+  }
+}
+
 TEST(LinuxLocations, OnlyFoldersThatExistAreListed) {
   TLinuxFixture f;
   ScopedFileSystem use(f.system);
