@@ -1,6 +1,7 @@
 // Brisko's entry point on Windows: fixes the settings file's place, creates the windows' shared
 // pictures, the settings window and the main window, which shows the other two, runs the message
-// loop until the main window has closed, and frees them. The program reads no command line.
+// loop until the main window has closed, and frees them. The program reads no command line; it
+// speaks the first of the user's preferred interface languages that it has a catalogue for.
 #include <exception>
 
 #include <objbase.h>
@@ -13,6 +14,7 @@
 #include "Win32Ui.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+  brisko::UseLanguage(brisko::SystemLanguages());
   brisko::InitializeIniFileName();
   INITCOMMONCONTROLSEX controls{};
   controls.dwSize = sizeof controls;
@@ -30,7 +32,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     brisko::ui::win32::RunMessageLoop();
   } catch (const std::exception& error) {
     // A window that cannot be made leaves nothing to show the error in but a message box.
-    MessageBoxW(nullptr, brisko::ui::win32::Wide(error.what()).c_str(), L"Error", MB_OK | MB_ICONERROR);
+    const auto* text = dynamic_cast<const brisko::ETextError*>(&error);
+    MessageBoxW(nullptr, brisko::ui::win32::Wide(text != nullptr ? text->Text().Local() : error.what()).c_str(),
+                brisko::ui::win32::TrWide(brisko::ui::kErrorTitle).c_str(), MB_OK | MB_ICONERROR);
     code = 1;
   }
   if (SUCCEEDED(com)) CoUninitialize();

@@ -1,9 +1,10 @@
 // The benchmark: Brisko's Analyze and Clean side by side with du and rm on the same deterministic
 // junk tree, the window's Analyze against the engine's, peak memory, and how long the window's
-// event loop waits. Prints one table row per figure: the median of several runs and its ratio to
-// the reference. Nothing here is asserted; the README keeps the table of a full run.
+// event loop waits, and the longest the check for a running program can be made to take by another
+// user. Prints one table row per figure: the median of several runs and its ratio to the
+// reference. Nothing here is asserted; the README keeps the table of a full run.
 //
-//   brisko_bench [--files N] [--big-files M] [--runs R] [--dir FOLDER]
+//   brisko_bench [--files N] [--big-files M] [--processes P] [--runs R] [--dir FOLDER]
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 
 #include "BriskoUtils.h"
 #include "Measure.h"
+#include "ProgramCheck.h"
 #include "TreeBuilder.h"
 #ifdef BRISKO_BENCH_GUI
 #include "GuiBench.h"
@@ -29,6 +31,7 @@ namespace {
 struct Options {
   std::size_t files = 200000;
   std::size_t bigFiles = 1000000;
+  std::size_t processes = 2000;
   int runs = 5;
   std::string dir;
 };
@@ -41,6 +44,7 @@ Options ParseOptions(int argc, char** argv) {
     std::string name = argv[i], value = argv[i + 1];
     if (name == "--files") options.files = std::stoul(value);
     else if (name == "--big-files") options.bigFiles = std::stoul(value);
+    else if (name == "--processes") options.processes = std::stoul(value);
     else if (name == "--runs") options.runs = std::max(1, std::stoi(value));
     else if (name == "--dir") options.dir = value;
     else throw std::invalid_argument("unknown option " + name);
@@ -171,6 +175,16 @@ int Main(int argc, char** argv) {
     RemoveTree(bigTree);
   }
   RemoveTree(work);
+
+  if (options.processes > 0) {
+    // Every process in the table costs the check the same, so its time per process, times the
+    // most processes the system can hold, is the longest another user can make one check take.
+    ProgramCheckFigures check = MeasureProgramCheck(options.processes, options.runs);
+    PrintRow("running-program check, " + std::to_string(check.processes) + " processes", check.checkMs, "ms",
+             "ps -e of the same processes", check.psMs, 1.0);
+    double atLimit = check.processes > 0 ? check.checkMs / static_cast<double>(check.processes) * static_cast<double>(check.limit) : 0;
+    PrintRow("the same check at " + std::to_string(check.limit) + " processes", atLimit, "ms", "1 s", 1000, 1.0);
+  }
   return 0;
 }
 

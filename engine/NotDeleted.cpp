@@ -1,19 +1,23 @@
 #include "NotDeleted.h"
 
+#include "Translation.h"
+
 namespace brisko {
 
 using platform::DeleteResult;
 
 const char* NotDeletedReasonText(TNotDeletedReason reason) {
   switch (reason) {
-    case TNotDeletedReason::kDenied: return "no permission";
-    case TNotDeletedReason::kReadOnly: return "read-only";
-    case TNotDeletedReason::kInUse: return "in use";
-    case TNotDeletedReason::kChanged: return "changed since Analyze";
-    case TNotDeletedReason::kNotEmpty: return "not empty";
+    // TRANSLATORS: why Clean could not delete a file or folder, in the details window's "Not
+    // deleted" column and in the main window's tooltips ("cache.db (in use)").
+    case TNotDeletedReason::kDenied: return Msg("no permission");
+    case TNotDeletedReason::kReadOnly: return Msg("read-only");
+    case TNotDeletedReason::kInUse: return Msg("in use");
+    case TNotDeletedReason::kChanged: return Msg("changed since Analyze");
+    case TNotDeletedReason::kNotEmpty: return Msg("not empty");
     case TNotDeletedReason::kFailed: break;
   }
-  return "could not be deleted";
+  return Msg("could not be deleted");
 }
 
 TNotDeletedReason NotDeletedReasonOf(DeleteResult result) {

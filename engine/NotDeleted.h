@@ -23,7 +23,8 @@ enum class TNotDeletedReason : std::uint8_t {
   kFailed,    // the system gave another reason
 };
 
-// The short reason shown beside an entry ("read-only", "in use", ...).
+// The short reason shown beside an entry ("read-only", "in use", ...), in English (Translation.h):
+// the windows show it translated (Tr).
 const char* NotDeletedReasonText(TNotDeletedReason reason);
 // The reason for a deletion that the walk refused; a result that is no failure (kDeleted, kGone)
 // gives kFailed.

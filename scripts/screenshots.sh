@@ -7,17 +7,22 @@
 #   docs/settings-window.png        the settings window with the custom locations
 #   docs/about-box.png              the About box
 #
-#   scripts/screenshots.sh [build folder]        default: build
+#   scripts/screenshots.sh [build folder] [language]        default: build, English
+#
+# With a language (the name of one of po/LINGUAS' catalogues: de, fr, pt_BR, ...) the program
+# speaks it and each picture is named <name>-<language>.png, in SCREENSHOTS_DIR (default docs).
 set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build}
+language=${2:-}
+out=${SCREENSHOTS_DIR:-docs}
 
 if [ -z "${BRISKO_SCREENSHOTS_DISPLAY:-}" ]; then
   scripts/install-deps.sh gui-tools
   cmake -S . -B "$build" -G Ninja >/dev/null
   cmake --build "$build" --target brisko
   export BRISKO_SCREENSHOTS_DISPLAY=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build"
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build" "$language"
 fi
 
 fixture=$(mktemp -d "${TMPDIR:-/tmp}/brisko-demo.XXXXXX")
@@ -65,7 +70,14 @@ mkdir -p "$fixture/home/.local/share/Trash/info"
 printf '[Trash Info]\nPath=/home/demo/old-report.odt\nDeletionDate=2024-01-01T10:00:00\n' \
   >"$fixture/home/.local/share/Trash/info/old-report.odt.trashinfo"
 export HOME="$fixture/home"
-unset XDG_CACHE_HOME XDG_DATA_HOME XDG_CONFIG_HOME
+unset XDG_CACHE_HOME XDG_DATA_HOME XDG_CONFIG_HOME LANGUAGE LC_ALL LC_MESSAGES
+if [ -n "$language" ]; then
+  export LANG="$language.UTF-8"
+  suffix="-$language"
+else
+  export LANG=C.UTF-8
+  suffix=""
+fi
 
 # Waits for a visible window whose title matches $1 and prints its id. Analyze reads the machine's
 # own /tmp and /var/tmp, which can take a while.
@@ -82,6 +94,31 @@ window() {
   return 1
 }
 
+# Waits for a visible window of the program other than those given, a window that a command of $1
+# opened, and prints its id. Its title is in the program's language, which xdotool may not match.
+dialog() {
+  for _ in $(seq 600); do
+    for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
+      case " $* " in *" $id "*) continue ;; esac
+      if [ -n "$(xdotool getwindowname "$id" 2>/dev/null)" ]; then
+        echo "$id"
+        return 0
+      fi
+    done
+    sleep 0.1
+  done
+  echo "screenshots.sh: no window over $1 appeared" >&2
+  return 1
+}
+
+# Waits until window $1 is no longer shown.
+gone() {
+  for _ in $(seq 100); do
+    xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$1" || return 0
+    sleep 0.1
+  done
+}
+
 # Clicks at x, y inside window $1.
 click() {
   xdotool mousemove --window "$1" "$2" "$3" click 1
@@ -89,36 +126,38 @@ click() {
 
 shoot() {
   sleep 0.5  # let the last repaint reach the screen
-  import -window "$1" "docs/$2"
-  echo "screenshots.sh: docs/$2"
+  import -window "$1" "$out/$2$suffix.png"
+  echo "screenshots.sh: $out/$2$suffix.png"
 }
 
-mkdir -p docs
+mkdir -p "$out"
 "$fixture/bin/brisko" &
 pid=$!
 
 main=$(window '^Brisko$')
-shoot "$main" main-window.png
+shoot "$main" main-window
 
 click "$main" 53 23            # Analyze
 main=$(window '^Brisko 2.0$')
-click "$main" 128 $((48 + 2 + 32 + 16))    # untick the second line in its tick square
+click "$main" 300 $((48 + 2 + 32 + 16))    # select the second line,
+xdotool key --window "$main" space         # untick it with the space bar
 click "$main" 300 $((48 + 2 + 3 * 32 + 16))  # select the fourth line
-shoot "$main" main-window-analyzed.png
+shoot "$main" main-window-analyzed
 
 xdotool mousemove --window "$main" 300 $((48 + 2 + 16)) click --repeat 2 --delay 60 1  # double click the first line
 details=$(window '^Browser cache$')
-shoot "$details" details-window.png
+shoot "$details" details-window
 xdotool key --window "$details" Escape
+gone "$details"
 
 click "$main" 53 295           # Settings
-settings=$(window '^Settings$')
+settings=$(dialog "$main" "$details")
 click "$settings" 100 75       # select the first row
-shoot "$settings" settings-window.png
+shoot "$settings" settings-window
 xdotool mousemove --window "$settings" 200 200 key Escape
 
 main=$(window '^Brisko 2.0$')
 click "$main" 53 329           # About
-about=$(window '^Information$')
-shoot "$about" about-box.png
+about=$(dialog "$main" "$details" "$settings")
+shoot "$about" about-box
 xdotool mousemove --window "$about" 20 20 key Return

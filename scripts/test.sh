@@ -7,7 +7,7 @@ set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build}
 
-scripts/install-deps.sh
+scripts/install-deps.sh gui-tools
 cmake -S . -B "$build" -G Ninja -DBRISKO_WERROR=ON -DBRISKO_BUILD_GUI=ON -DBRISKO_BUILD_TESTS=ON >/dev/null
 cmake --build "$build"
 # As root, the tests that need permissions enforced run as an ordinary user.

@@ -52,7 +52,7 @@ void TDetailsFormLogic::Shown() {
     view_.SetTitle(item->Name);
     const std::string& path = item->Path();
     const bool exists = FolderExists(path);
-    view_.SetFolder(path.empty() ? std::string(kNoFolder) : path, exists);
+    view_.SetFolder(path.empty() ? Tr(kNoFolder) : path, exists);
     Refresh();
   });
 }
@@ -68,13 +68,13 @@ void TDetailsFormLogic::Refresh() {
   if (main_->Running()) {
     view_.RowsReset();
     view_.SetSummary("");
-    view_.SetNotice(kBeingWorkedOn);
+    view_.SetNotice(Tr(kBeingWorkedOn));
     return;
   }
   if (!item->Analysed()) {
     view_.RowsReset();
     view_.SetSummary("");
-    view_.SetNotice(kNotAnalysed);
+    view_.SetNotice(Tr(kNotAnalysed));
     return;
   }
   rows_.Load(*item, main_->NotDeletedByClean(location_));
@@ -113,9 +113,9 @@ void TDetailsFormLogic::CopyClicked(const std::vector<std::size_t>& rows) {
 }
 
 std::string TDetailsFormLogic::ElevatedOpenMessage(const std::string& folder) {
-  return "Brisko runs with administrator rights, and a file manager started from it would run with them "
-         "too, so it does not start one. The folder is:\r\n" +
-         folder;
+  return Tr("Brisko runs with administrator rights, and a file manager started from it would run with them too, "
+            "so it does not start one. The folder is:") +
+         "\r\n" + folder;
 }
 
 void TDetailsFormLogic::OpenFolderClicked() {
@@ -135,7 +135,7 @@ void TDetailsFormLogic::RunStarted() {
   rows_.Clear();
   view_.RowsReset();
   view_.SetSummary("");
-  view_.SetNotice(kBeingWorkedOn);
+  view_.SetNotice(Tr(kBeingWorkedOn));
 }
 
 void TDetailsFormLogic::RunEnded() { Refresh(); }

@@ -15,6 +15,7 @@
 
 #include "Dialogs.h"
 #include "LocationDetails.h"
+#include "Translation.h"
 
 namespace brisko::ui {
 
@@ -83,14 +84,16 @@ class TDetailsFormLogic {
   void MainClosing();
   void MainGone();
 
+  // The window's texts in English (Translation.h); the logic and the faces show them translated.
   static constexpr const char* kNotAnalysed =
-      "This location has not been analysed yet. Press Analyze in the main window to see what it holds.";
+      Msg("This location has not been analysed yet. Press Analyze in the main window to see what it holds.");
   static constexpr const char* kBeingWorkedOn =
-      "The locations are being analysed or cleaned. This list comes back when that has finished.";
-  static constexpr const char* kNoFolder = "No folder on this system";
-  static constexpr const char* kCopyCommand = "Copy paths";
-  static constexpr const char* kOpenFolderCommand = "Open folder";
-  static constexpr const char* kFilterPrompt = "Filter by a part of the path";
+      Msg("The locations are being analysed or cleaned. This list comes back when that has finished.");
+  static constexpr const char* kNoFolder = Msg("No folder on this system");
+  static constexpr const char* kCopyCommand = Msg("Copy paths");
+  static constexpr const char* kOpenFolderCommand = Msg("Open folder");
+  static constexpr const char* kFilterPrompt = Msg("Filter by a part of the path");
+  static constexpr const char* kCloseCommand = Msg("Close");
 
   // The Information box's text when the program runs with administrator rights on a system where
   // a file manager would run with them too.

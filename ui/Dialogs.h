@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "Translation.h"
+
 namespace brisko::ui {
 
 // The window over which a dialog stands, as its face knows it (a QWidget*, an HWND). The shared
@@ -63,8 +65,14 @@ IDialogs* InstallDialogs(IDialogs* dialogs);
 // every window).
 void SetStandardDialogs(IDialogs* dialogs);
 
-// The title of the error box, and its button that ends the program.
-inline constexpr const char* kErrorTitle = "Error";
-inline constexpr const char* kExitButton = "Exit Brisko";
+// The title of the error box and its button that ends the program, and the buttons of the
+// dialogs, in English (Translation.h): the faces show them translated. "&" marks the letter that
+// presses a button with Alt, where a face shows one.
+inline constexpr const char* kErrorTitle = Msg("Error");
+inline constexpr const char* kExitButton = Msg("Exit Brisko");
+inline constexpr const char* kOkButton = Msg("OK");
+inline constexpr const char* kCancelButton = Msg("Cancel");
+inline constexpr const char* kYesButton = Msg("&Yes");
+inline constexpr const char* kNoButton = Msg("&No");
 
 }  // namespace brisko::ui

@@ -38,15 +38,21 @@ std::vector<TDrawStep> PaintJunkRow(const TRowToPaint& row) {
   const int dpi = row.dpi;
   std::vector<TDrawStep> steps;
   steps.reserve(6);
-  steps.emplace_back(TFillStep{r, row.index % 2 == 0 ? kEvenStripe : kOddStripe});
   TColour textColour = kPlainText;
-  if (row.ticked) {
-    steps.emplace_back(TGradientStep{r, kSilver, kWhite, TGradientDirection::kLeftToRight});
-    textColour = kTickedText;
-  }
-  if (row.selected && row.focused) {
-    steps.emplace_back(TGradientStep{r, kSilver, kGrey, TGradientDirection::kTopToBottom});
-    textColour = kFocusedText;
+  if (const TSystemColours* system = row.highContrast) {
+    const bool highlighted = row.selected && row.focused;
+    steps.emplace_back(TFillStep{r, highlighted ? system->highlight : system->window});
+    textColour = highlighted ? system->highlightText : system->windowText;
+  } else {
+    steps.emplace_back(TFillStep{r, row.index % 2 == 0 ? kEvenStripe : kOddStripe});
+    if (row.ticked) {
+      steps.emplace_back(TGradientStep{r, kSilver, kWhite, TGradientDirection::kLeftToRight});
+      textColour = kTickedText;
+    }
+    if (row.selected && row.focused) {
+      steps.emplace_back(TGradientStep{r, kSilver, kGrey, TGradientDirection::kTopToBottom});
+      textColour = kFocusedText;
+    }
   }
   const int glyphLeft = Scaled(kGlyphLeft, dpi);
   const int glyphTop = r.Top + Scaled(kGlyphTop, dpi);

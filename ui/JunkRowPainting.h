@@ -70,6 +70,15 @@ struct TTextStep {
 
 using TDrawStep = std::variant<TFillStep, TGradientStep, TGlyphStep, TIconStep, TTextStep>;
 
+// The system's colours, which a row takes instead of its own while the system's high-contrast mode
+// is on (Windows: SPI_GETHIGHCONTRAST), so that it stays as readable as the user made it.
+struct TSystemColours {
+  TColour window;         // the background (COLOR_WINDOW)
+  TColour windowText;     // the text on it (COLOR_WINDOWTEXT)
+  TColour highlight;      // the selected row's background while the list has the focus (COLOR_HIGHLIGHT)
+  TColour highlightText;  // the text on it (COLOR_HIGHLIGHTTEXT)
+};
+
 // The states of a row that its painting depends on, as the list box reports them.
 struct TOwnerDrawState {
   bool selected = false;
@@ -86,10 +95,18 @@ struct TRowToPaint {
   bool focused = false;  // the row is the current one and the list has the keyboard focus
   const platform::Image* icon = nullptr;  // the location's icon; nullptr: none
   int dpi = 96;
+  // The system's colours while a high-contrast mode is on; nullptr: the row's own.
+  const TSystemColours* highContrast = nullptr;
 };
 
 // The steps that paint a row, in order. The face draws the focus rectangle after them when the
 // row has the focus, as its list box does.
+//
+// In the row's own colours: stripes of light grey (even rows) and white, a silver-to-white gradient
+// from the left with blue text when ticked, and a silver-to-grey gradient from the top with amber
+// text when selected in a list that has the focus; black text otherwise. In a high-contrast mode:
+// the system's window colours, its highlight colours for the selected row of a list that has the
+// focus, and no stripes or gradients; the glyph alone tells a ticked row.
 std::vector<TDrawStep> PaintJunkRow(const TRowToPaint& row);
 
 // Calls `line(rect, colour)` for every line of the gradient, in order.

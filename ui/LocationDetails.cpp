@@ -125,22 +125,21 @@ void SortFolded(TPathKey* keys, std::size_t count, std::size_t depth) {
   }
 }
 
+std::string Counted(std::size_t number) { return GroupedNumber(static_cast<std::int64_t>(number)); }
+
 // What a Clean could not delete, in one sentence: "Clean could not delete 2 files and 1 folder".
 std::string CleanLeftSentence(const TNotDeleted& left) {
-  auto count = [](std::size_t n, const char* noun) {
-    return GroupedNumber(static_cast<std::int64_t>(n)) + " " + noun + (n == 1 ? "" : "s");
-  };
+  const std::size_t files = left.FileCount(), folders = left.FolderCount();
+  // TRANSLATORS: what Clean could not delete, under the details list after a Clean ("Clean could
+  // not delete 2 files and 1 folder"); %1 is one of the counts below, or both joined by "%1 and %2".
+  const std::string filesText = TrN("%1 file", "%1 files", files, {Counted(files)});
+  const std::string foldersText = TrN("%1 folder", "%1 folders", folders, {Counted(folders)});
   std::string what;
-  if (left.FileCount() > 0) what = count(left.FileCount(), "file");
-  if (left.FolderCount() > 0) what += (what.empty() ? "" : " and ") + count(left.FolderCount(), "folder");
-  return "Clean could not delete " + what;
-}
-
-std::string Counted(std::size_t shown, std::size_t all, bool filtered, const char* noun) {
-  std::string text = filtered ? GroupedNumber(static_cast<std::int64_t>(shown)) + " of " : std::string();
-  text += GroupedNumber(static_cast<std::int64_t>(all)) + " " + noun;
-  if (all != 1) text += "s";
-  return text;
+  if (files > 0 && folders > 0)
+    what = Tr("%1 and %2", {filesText, foldersText});
+  else
+    what = files > 0 ? filesText : foldersText;
+  return Tr("Clean could not delete %1", {what});
 }
 
 }  // namespace
@@ -152,26 +151,33 @@ std::string GroupedNumber(std::int64_t value) {
   // Through the unsigned type, so that the smallest value has a magnitude too.
   std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   std::string digits = std::to_string(magnitude);
+  // TRANSLATORS: between groups of three digits in large numbers ("1,234,567").
+  const std::string separator = TrC("thousands separator", ",");
   std::string text;
   for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += separator;
     text += digits[i];
   }
   return negative ? "-" + text : text;
 }
 
 std::string SizeText(std::int64_t bytes) {
-  if (bytes < 1024) return GroupedNumber(bytes) + (bytes == 1 ? " byte" : " bytes");
-  static const char* const kUnits[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
+  if (bytes < 1024) return TrN("%1 byte", "%1 bytes", static_cast<std::uint64_t>(bytes), {GroupedNumber(bytes)});
+  // TRANSLATORS: sizes of files; %1 is the number, with one decimal ("1.5 MB").
+  static const char* const kUnits[] = {Msg("%1 KB"), Msg("%1 MB"), Msg("%1 GB"), Msg("%1 TB"), Msg("%1 PB"), Msg("%1 EB")};
   double value = static_cast<double>(bytes) / 1024;
   std::size_t unit = 0;
   while (value >= 1024 && unit + 1 < std::size(kUnits)) {
     value /= 1024;
     ++unit;
   }
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f %s", value, kUnits[unit]);
-  return text;
+  char number[32];
+  std::snprintf(number, sizeof number, "%.1f", value);
+  std::string decimal(number);
+  // TRANSLATORS: between the whole number and its decimal in file sizes ("1.5 MB").
+  if (const std::size_t point = decimal.find('.'); point != std::string::npos)
+    decimal.replace(point, 1, TrC("decimal separator", "."));
+  return Tr(kUnits[unit], {decimal});
 }
 
 std::string LocalTimeText(std::int64_t seconds) {
@@ -275,13 +281,14 @@ std::string TLocationDetails::CellText(std::size_t row, TDetailsColumn column) c
       return text;
     }
     case TDetailsColumn::kSize:
-      if (folder) return "folder";
-      return item_->FileBytes(index) < 0 ? "cannot be read" : SizeText(item_->FileBytes(index));
+      // TRANSLATORS: the size column of a folder, and of a file that could not be opened.
+      if (folder) return Tr("folder");
+      return item_->FileBytes(index) < 0 ? Tr("cannot be read") : SizeText(item_->FileBytes(index));
     case TDetailsColumn::kModified:
       return folder ? std::string() : LocalTimeText(item_->FileModified(index));
     case TDetailsColumn::kNotDeleted: {
       const std::optional<TNotDeletedReason> reason = NotDeletedReason(index);
-      return reason ? NotDeletedReasonText(*reason) : std::string();
+      return reason ? Tr(NotDeletedReasonText(*reason)) : std::string();
     }
   }
   return {};
@@ -451,12 +458,25 @@ TLocationDetails::TTotals TLocationDetails::ShownTotals() const { return filtere
 
 std::string TLocationDetails::Summary() const {
   const TTotals shown = ShownTotals();
-  std::string text = Counted(shown.files, all_.files, filtered_, "file") + ", " + GroupedNumber(shown.kb) + " kb";
-  if (shown.unreadable > 0) text += " (" + GroupedNumber(static_cast<std::int64_t>(shown.unreadable)) + " cannot be read)";
-  text += "; " + Counted(shown.folders, all_.folders, filtered_, "subfolder");
+  // TRANSLATORS: the line under the details list, put together from the pieces below, such as
+  // "3 files, 12 kb (1 cannot be read); 1 subfolder, removed whole", or "2 of 3 files, ..." while
+  // a filter narrows the list. "kb" stays as it is in the main window's list.
+  const std::string files =
+      filtered_ ? TrN("%1 of %2 file", "%1 of %2 files", all_.files, {Counted(shown.files), Counted(all_.files)})
+                : TrN("%1 file", "%1 files", all_.files, {Counted(all_.files)});
+  std::string text = Tr("%1, %2 kb", {files, GroupedNumber(shown.kb)});
+  if (shown.unreadable > 0)
+    text = TrN("%1 (%2 cannot be read)", "%1 (%2 cannot be read)", shown.unreadable, {text, Counted(shown.unreadable)});
+  std::string folders = filtered_ ? TrN("%1 of %2 subfolder", "%1 of %2 subfolders", all_.folders,
+                                        {Counted(shown.folders), Counted(all_.folders)})
+                                  : TrN("%1 subfolder", "%1 subfolders", all_.folders, {Counted(all_.folders)});
   // After a Clean the subfolders are what it left: it did not remove them.
-  if (all_.folders > 0 && cleaned_ == nullptr) text += ", removed whole";
-  if (cleaned_ != nullptr && !cleaned_->Empty()) text += ". " + CleanLeftSentence(*cleaned_);
+  if (all_.folders > 0 && cleaned_ == nullptr)
+    folders = TrN("%1, removed whole", "%1, removed whole", all_.folders, {folders});
+  text = Tr("%1; %2", {text, folders});
+  // TRANSLATORS: the line under the details list after a Clean that could not delete everything:
+  // %1 is the line as above, %2 what Clean could not delete.
+  if (cleaned_ != nullptr && !cleaned_->Empty()) text = Tr("%1. %2", {text, CleanLeftSentence(*cleaned_)});
   return text;
 }
 

@@ -19,14 +19,17 @@
 #include <vector>
 
 #include "BriskoUtils.h"
+#include "Translation.h"
 
 namespace brisko::ui {
 
 enum class TDetailsColumn { kPath = 0, kSize = 1, kModified = 2, kNotDeleted = 3 };
 inline constexpr int kDetailsColumnCount = 4;
 
-// Column headers, in column order.
-inline constexpr const char* kDetailsColumnTitles[kDetailsColumnCount] = {"Path", "Size", "Modified", "Not deleted"};
+// Column headers in English, in column order (Translation.h): the faces show them translated.
+// TRANSLATORS: the fourth column names why Clean could not delete an entry.
+inline constexpr const char* kDetailsColumnTitles[kDetailsColumnCount] = {Msg("Path"), Msg("Size"), Msg("Modified"),
+                                                                          Msg("Not deleted")};
 
 // The order a column sorts in when it is first chosen: paths A to Z, sizes largest first, times
 // newest first, the entries that Clean could not delete first.
@@ -115,10 +118,11 @@ class TLocationDetails {
   TTotals all_;
 };
 
-// Texts of the details list, shared by the faces and their tests.
-// "1,234,567".
+// Texts of the details list, shared by the faces and their tests, in the windows' language.
+// "1,234,567" (the separator is the language's).
 std::string GroupedNumber(std::int64_t value);
-// "0 bytes", "1023 bytes", "1.0 KB", "1.5 MB", ...
+// "0 bytes", "1023 bytes", "1.0 KB", "1.5 MB", ... (the units and the decimal separator are the
+// language's).
 std::string SizeText(std::int64_t bytes);
 // The local date and time, to the minute: "2025-12-15 14:03"; empty for 0 (unknown).
 std::string LocalTimeText(std::int64_t seconds);

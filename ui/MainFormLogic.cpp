@@ -14,10 +14,9 @@ namespace {
 // Pending events run at most this often during Analyze and Clean; more often only costs time.
 constexpr std::chrono::milliseconds kEventInterval{25};
 
-constexpr const char* kRestLabel = "Items";
-constexpr const char* kCurrentItem = "Current Item: ";
-constexpr const char* kWaitTitle = "PLEASE WAIT WHILE SEARCHING...";
-constexpr const char* kDoneTitle = "Brisko 2.0";
+constexpr const char* kDoneTitle = "Brisko 2.0";  // the program's name and version: the same in every language
+
+std::string RestLabel() { return Tr(TMainFormLogic::kItemsLabel); }
 
 }  // namespace
 
@@ -99,10 +98,12 @@ void TMainFormLogic::OnJunkFound(const std::string& Path) {
 void TMainFormLogic::RunPendingEvents(bool now) {
   const auto clock = std::chrono::steady_clock::now();
   if (!now && lastEvents_ != std::chrono::steady_clock::time_point{} && clock - lastEvents_ < kEventInterval) return;
-  if (!currentPath_.empty()) view_.SetCurrentItemText(kCurrentItem + currentPath_);
+  if (!currentPath_.empty()) view_.SetCurrentItemText(Tr("Current Item: %1", {currentPath_}));
   view_.ProcessMessages();
   lastEvents_ = std::chrono::steady_clock::now();
 }
+
+int TMainFormLogic::ButtonWidth(int needed) { return std::clamp(needed, kButtonWidth, kWidestButton); }
 
 std::string TMainFormLogic::SizeLine(const TJunkItem& item) {
   return item.Name + " " + std::to_string(item.SizeKB()) + " kb";
@@ -157,7 +158,7 @@ void TMainFormLogic::AnalyzeAll() {
     view_.SetCleanEnabled(false);
     view_.SetMarquee(true);
     view_.ClearLines();
-    view_.SetTitle(kWaitTitle);
+    view_.SetTitle(Tr("PLEASE WAIT WHILE SEARCHING..."));
     RunPendingEvents(true);
     // Every location is measured anew: what an earlier Clean left is no longer what the lines show.
     for (std::unique_ptr<TNotDeleted>& left : notDeleted_) left.reset();
@@ -184,7 +185,7 @@ void TMainFormLogic::AnalyzeAll() {
 void TMainFormLogic::RestoreAfterAnalyze() {
   view_.SetAnalyzeEnabled(true);
   view_.SetMarquee(false);
-  view_.SetCurrentItemText(kRestLabel);
+  view_.SetCurrentItemText(RestLabel());
 }
 
 void TMainFormLogic::btnCleanClick() {
@@ -228,7 +229,7 @@ void TMainFormLogic::CleanTicked() {
   }
   if (!closeRequested_) ShowSkipped(reasons, true);
   view_.SetCleanEnabled(false);
-  view_.SetCurrentItemText(kRestLabel);
+  view_.SetCurrentItemText(RestLabel());
 }
 
 std::string TMainFormLogic::LineTip(const TJunkItem& item, const std::string& reason, const TNotDeleted* notDeleted) {
@@ -237,36 +238,47 @@ std::string TMainFormLogic::LineTip(const TJunkItem& item, const std::string& re
   // A path that is not absolute names no folder of its own; Analyze says so as its reason.
   if (tip.empty())
     tip = path.empty() || (platform::IsAbsolutePath(path) && !platform::Fs().IsExistingFolder(path))
-              ? std::string(TDetailsFormLogic::kNoFolder)
+              ? Tr(TDetailsFormLogic::kNoFolder)
               : path;
   if (notDeleted == nullptr || notDeleted->Empty()) return tip;
-  // Appended piece by piece: "\n" + text makes GCC 12 at -O3 see an overlapping copy.
-  tip += '\n';
-  tip += NotDeletedSummary(notDeleted->FileCount(), notDeleted->FolderCount());
-  tip += ':';
+  // TRANSLATORS: a line's tooltip after a Clean that could not delete everything: %1 is what it
+  // said before, %2 how many entries stayed ("2 files and 1 folder could not be deleted"); a line
+  // for each of the first few entries follows.
+  tip = Tr("%1\n%2:", {tip, NotDeletedSummary(notDeleted->FileCount(), notDeleted->FolderCount())});
   const std::string prefix = platform::ChildPrefix(path);
   const std::size_t named = std::min(notDeleted->Count(), kTipEntries);
   for (std::size_t i = 0; i < named; ++i) {
     std::string_view entry = notDeleted->Path(i);
     if (entry.size() > prefix.size() && entry.compare(0, prefix.size(), prefix) == 0) entry.remove_prefix(prefix.size());
+    // Appended piece by piece: "\n" + text makes GCC 12 at -O3 see an overlapping copy.
+    std::string shown(entry);
+    if (notDeleted->IsFolder(i)) shown += platform::kPathDelimiter;
+    // TRANSLATORS: an entry that Clean could not delete, in a line's tooltip: %1 is its path, %2
+    // why it stayed ("cache.db (in use)").
     tip += '\n';
-    tip += entry;
-    if (notDeleted->IsFolder(i)) tip += platform::kPathDelimiter;
-    tip += " (";
-    tip += NotDeletedReasonText(notDeleted->Reason(i));
-    tip += ')';
+    tip += Tr("%1 (%2)", {shown, Tr(NotDeletedReasonText(notDeleted->Reason(i)))});
   }
-  if (notDeleted->Count() > named)
-    tip += "\nand " + std::to_string(notDeleted->Count() - named) + " more (see Details)";
+  if (notDeleted->Count() > named) {
+    const std::size_t more = notDeleted->Count() - named;
+    // TRANSLATORS: the last line of a line's tooltip when it names only the first few entries that
+    // Clean could not delete; %1 is how many more there are.
+    tip += '\n';
+    tip += TrN("and %1 more (see Details)", "and %1 more (see Details)", more, {std::to_string(more)});
+  }
   return tip;
 }
 
 std::string TMainFormLogic::NotDeletedSummary(std::size_t files, std::size_t folders) {
-  auto count = [](std::size_t n, const char* noun) { return std::to_string(n) + " " + noun + (n == 1 ? "" : "s"); };
-  std::string what;
-  if (files > 0) what = count(files, "file");
-  if (folders > 0) what += (what.empty() ? "" : " and ") + count(folders, "folder");
-  return what.empty() ? what : what + " could not be deleted";
+  if (files == 0 && folders == 0) return {};
+  const std::string filesText = TrN("%1 file", "%1 files", files, {std::to_string(files)});
+  const std::string foldersText = TrN("%1 folder", "%1 folders", folders, {std::to_string(folders)});
+  // TRANSLATORS: the status bar after a Clean that could not delete everything ("2 files and 1
+  // folder could not be deleted"); %1 is the number of files, of folders, or both.
+  if (files > 0 && folders > 0)
+    return TrN("%1 could not be deleted", "%1 could not be deleted", files + folders,
+               {Tr("%1 and %2", {filesText, foldersText})});
+  return files > 0 ? TrN("%1 could not be deleted", "%1 could not be deleted", files, {filesText})
+                   : TrN("%1 could not be deleted", "%1 could not be deleted", folders, {foldersText});
 }
 
 const TNotDeleted* TMainFormLogic::NotDeletedByClean(int line) const {
@@ -279,10 +291,13 @@ std::string TMainFormLogic::SkippedSummary(const std::vector<std::string>& reaso
   std::string why;
   for (const std::string& reason : reasons) {
     if (reason.empty()) continue;
-    why += (skipped++ == 0 ? "" : "; ") + reason;
+    // TRANSLATORS: between two reasons for skipping a location in the status bar.
+    why += (skipped++ == 0 ? "" : TrC("between reasons", "; ")) + reason;
   }
   if (skipped == 0) return {};
-  return std::to_string(skipped) + (skipped == 1 ? " location skipped: " : " locations skipped: ") + why;
+  // TRANSLATORS: the status bar after Analyze and Clean; %1 is the number of locations, %2 why
+  // each was left alone.
+  return TrN("%1 location skipped: %2", "%1 locations skipped: %2", skipped, {std::to_string(skipped), why});
 }
 
 void TMainFormLogic::ShowSkipped(const std::vector<std::string>& reasons, bool afterClean) {
@@ -301,23 +316,32 @@ void TMainFormLogic::ShowSkipped(const std::vector<std::string>& reasons, bool a
   }
   std::string status = TickedTotal(tickedKB);
   for (const std::string& sentence : {SkippedSummary(reasons), NotDeletedSummary(files, folders)}) {
-    if (sentence.empty()) continue;
-    status += ". ";
-    status += sentence;
+    // TRANSLATORS: the status bar's sentences one after the other: what the ticked lines add up to,
+    // then the skipped locations and what Clean could not delete.
+    if (!sentence.empty()) status = Tr("%1. %2", {status, sentence});
   }
   view_.SetStatusText(status);
 }
 
 std::string TMainFormLogic::TickedTotal(std::int64_t kb) {
-  return "Total of the ticked lines: " + std::to_string(kb) + " kb";
+  // TRANSLATORS: the status bar after Analyze and Clean; %1 is a number of kilobytes, and "kb" is
+  // the unit that the list's lines show in every language.
+  return Tr("Total of the ticked lines: %1 kb", {std::to_string(kb)});
 }
 
 std::string TMainFormLogic::AboutText() {
   const std::string rule(27, '=');
-  return "Brisko 2.0\r\n" + rule + "\r\n 1.Click \"Analyze\"\r\n 2. Wait...\r\n 2. Click \"Clean\"\r\n" + rule;
+  // TRANSLATORS: the lines of the About box, each with one leading space; %1 is the caption of the
+  // button ("Analyze", "Clean"). The English numbers its steps 1, 2, 2.
+  const std::string first = Tr(" 1.Click \"%1\"", {Tr(kAnalyzeCaption)});
+  const std::string second = Tr(" 2. Wait...");
+  const std::string third = Tr(" 2. Click \"%1\"", {Tr(kCleanCaption)});
+  return "Brisko 2.0\r\n" + rule + "\r\n" + first + "\r\n" + second + "\r\n" + third + "\r\n" + rule;
 }
 
-void TMainFormLogic::btnAboutClick() { Dialogs().Information(view_.Owner(), kAboutTitle, AboutText(), kAboutIconSize); }
+void TMainFormLogic::btnAboutClick() {
+  Dialogs().Information(view_.Owner(), Tr(kAboutTitle), AboutText(), kAboutIconSize);
+}
 
 void TMainFormLogic::btnSettingsClick() {
   view_.ShowSettings();
@@ -361,7 +385,8 @@ void TMainFormLogic::FillWithNames() {
 }
 
 std::vector<TDrawStep> TMainFormLogic::chkJunkItemsDrawItem(int Index, const TRect& ARect, std::string_view text,
-                                                            bool ticked, TOwnerDrawState State, int dpi) const {
+                                                            bool ticked, TOwnerDrawState State, int dpi,
+                                                            const TSystemColours* highContrast) const {
   TRowToPaint row;
   row.index = Index;
   row.rect = ARect;
@@ -373,6 +398,7 @@ std::vector<TDrawStep> TMainFormLogic::chkJunkItemsDrawItem(int Index, const TRe
                  ? &itemIcons_[static_cast<std::size_t>(Index)]
                  : nullptr;
   row.dpi = dpi;
+  row.highContrast = highContrast;
   return PaintJunkRow(row);
 }
 

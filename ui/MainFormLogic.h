@@ -24,6 +24,7 @@
 #include "BriskoUtils.h"
 #include "Dialogs.h"
 #include "JunkRowPainting.h"
+#include "Translation.h"
 
 namespace brisko::ui {
 
@@ -105,9 +106,11 @@ class TMainFormLogic {
   void DetailsClicked(int line);
 
   // The steps that paint row `Index` (chkJunkItemsDrawItem): `ARect` is the row in the list's
-  // client pixels, `text` and `ticked` the line's, `dpi` the list's resolution.
+  // client pixels, `text` and `ticked` the line's, `dpi` the list's resolution, `highContrast` the
+  // system's colours while its high-contrast mode is on (JunkRowPainting.h).
   std::vector<TDrawStep> chkJunkItemsDrawItem(int Index, const TRect& ARect, std::string_view text, bool ticked,
-                                              TOwnerDrawState State, int dpi = 96) const;
+                                              TOwnerDrawState State, int dpi = 96,
+                                              const TSystemColours* highContrast = nullptr) const;
 
   // The scanner, for reading only.
   const TBriskoObject& Scanner() const { return *Cleaner; }
@@ -124,13 +127,30 @@ class TMainFormLogic {
                              const TNotDeleted* notDeleted = nullptr);
   // How many entries of a tooltip's list of what Clean could not delete are named.
   static constexpr std::size_t kTipEntries = 5;
+  // The captions of the window's controls, in English (Translation.h): the faces show them
+  // translated (Tr).
+  static constexpr const char* kAnalyzeCaption = Msg("Analyze");
+  static constexpr const char* kCleanCaption = Msg("Clean");
+  static constexpr const char* kAboutCaption = Msg("About");
+  static constexpr const char* kSettingsCaption = Msg("Settings");
+  // lblCurrentItem at rest, which also names the list for screen readers.
+  static constexpr const char* kItemsLabel = Msg("Items");
   // The command of a line's context menu that opens its details window.
-  static constexpr const char* kDetailsCommand = "Details";
+  static constexpr const char* kDetailsCommand = Msg("Details");
+  // The width of the window's buttons (Analyze, Clean, About, Settings), in pixels at 96 dots per
+  // inch, for captions of which the widest needs `needed` (its text, its picture and the margins):
+  // the layout's own width, or more for a longer caption, up to a limit that leaves the list most
+  // of the window. What stands right of the buttons moves right by as much as they grow, its right
+  // edge staying where it is.
+  static int ButtonWidth(int needed);
+  static constexpr int kButtonWidth = 91;
+  static constexpr int kWidestButton = 160;
   // The About box's text: six lines joined by CR LF.
   static std::string AboutText();
   // The status bar's sentence after Analyze and Clean: how many locations were left alone, and
   // why ("1 location skipped: /tmp/x can be changed by another user"); empty when none was.
-  // `reasons` holds one entry per location, empty for those that were not skipped.
+  // `reasons` holds one entry per location, empty for those that were not skipped, each in the
+  // language of the windows.
   static std::string SkippedSummary(const std::vector<std::string>& reasons);
   // The status bar's first sentence after Analyze and Clean: what the lines ticked then add up to,
   // in the lines' own unit ("Total of the ticked lines: 1234 kb").
@@ -142,8 +162,8 @@ class TMainFormLogic {
   // What the last Clean of line `line`'s location could not delete, while the line shows what that
   // Clean left; nullptr when the location was not cleaned since its last Analyze.
   const TNotDeleted* NotDeletedByClean(int line) const;
-  // The About box's title, and the size of the program's icon in it.
-  static constexpr const char* kAboutTitle = "Information";
+  // The About box's title (in English), and the size of the program's icon in it.
+  static constexpr const char* kAboutTitle = Msg("Information");
   static constexpr int kAboutIconSize = 32;
 
  private:

@@ -22,7 +22,7 @@ void TSettingsFormLogic::RemoveClicked() {
 }
 
 std::string TSettingsFormLogic::CommentNameMessage() {
-  return "A name cannot begin with \";\": the settings file would take it for a comment.";
+  return Tr("A name cannot begin with \";\": the settings file would take it for a comment.");
 }
 
 void TSettingsFormLogic::FormCreate() {}
@@ -44,7 +44,7 @@ void TSettingsFormLogic::LoadPaths() {
 void TSettingsFormLogic::btnAddClick() {
   // A settings file that may not be changed refuses before the user has typed anything.
   RequireChangeable(IniFileName());
-  TTextAnswer name = Dialogs().InputText(view_.Owner(), kNameTitle, kNamePrompt, "");
+  TTextAnswer name = Dialogs().InputText(view_.Owner(), Tr(kNameTitle), Tr(kNamePrompt), "");
   if (!name.ok) return;
   if (name.text.starts_with(';')) {
     // The file would read such a section as a comment: the entry could never be listed or removed.
@@ -52,7 +52,7 @@ void TSettingsFormLogic::btnAddClick() {
     LoadPaths();
     return;
   }
-  TFolderAnswer folder = Dialogs().ChooseFolder(view_.Owner(), kFolderTitle, "");
+  TFolderAnswer folder = Dialogs().ChooseFolder(view_.Owner(), Tr(kFolderTitle), "");
   if (folder.ok) {
     // Clean empties a custom location's folder: one that holds the system, a home folder, the
     // program or its settings is refused before anything is written.
@@ -73,7 +73,9 @@ void TSettingsFormLogic::btnRemoveClick() {
   const int selected = view_.SelectedRow();
   if (selected >= 0 && static_cast<std::size_t>(selected) < rowNames_.size()) {
     const std::string name = rowNames_[static_cast<std::size_t>(selected)];
-    if (Dialogs().Confirm(view_.Owner(), kConfirmTitle, "Remove " + name + "?")) RemoveEntry(IniFileName(), name);
+    // TRANSLATORS: %1 is the name of a custom location.
+    if (Dialogs().Confirm(view_.Owner(), Tr(kConfirmTitle), Tr("Remove %1?", {name})))
+      RemoveEntry(IniFileName(), name);
   }
   LoadPaths();
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Dialogs.h"
+#include "Translation.h"
 
 namespace brisko::ui {
 
@@ -43,10 +44,16 @@ class TSettingsFormLogic {
   // The error box's text when a new entry's name begins with ";".
   static std::string CommentNameMessage();
 
-  static constexpr const char* kNameTitle = "Enter Name";
-  static constexpr const char* kNamePrompt = "Type anything as name for new clean path";
-  static constexpr const char* kFolderTitle = "Select custom clean path";
-  static constexpr const char* kConfirmTitle = "Confirm";
+  // The window's texts and its dialogs' in English (Translation.h); the logic and the faces show
+  // them translated.
+  static constexpr const char* kTitle = Msg("Settings");
+  static constexpr const char* kExplanation = Msg("Here you can add or remove custom paths to be cleaned");
+  static constexpr const char* kAddCaption = Msg("Add");
+  static constexpr const char* kRemoveCaption = Msg("Remove");
+  static constexpr const char* kNameTitle = Msg("Enter Name");
+  static constexpr const char* kNamePrompt = Msg("Type anything as name for new clean path");
+  static constexpr const char* kFolderTitle = Msg("Select custom clean path");
+  static constexpr const char* kConfirmTitle = Msg("Confirm");
 
  private:
   void FormCreate();

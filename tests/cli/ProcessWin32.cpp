@@ -105,11 +105,15 @@ TChild::TChild(const std::string& program, const std::vector<std::string>& args,
   startup.hStdInput = nothing;
   startup.hStdOutput = outWrite;
   startup.hStdError = errWrite;
-  const BOOL started =
-      CreateProcessW(Wide(program).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                     CREATE_UNICODE_ENVIRONMENT | (start == kInterruptible ? CREATE_NEW_CONSOLE : 0),
-                     environment.data(), nullptr, &startup,
-                     &state_->process);
+  // Wine, on a machine too busy for a new process to start in time, answers ERROR_INTERNAL_ERROR
+  // once in a while; that says nothing about the program, so it is started again.
+  BOOL started = FALSE;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    started = CreateProcessW(Wide(program).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                             CREATE_UNICODE_ENVIRONMENT | (start == kInterruptible ? CREATE_NEW_CONSOLE : 0),
+                             environment.data(), nullptr, &startup, &state_->process);
+    if (!started && GetLastError() != ERROR_INTERNAL_ERROR) break;
+  }
   CloseHandle(outWrite);
   CloseHandle(errWrite);
   if (nothing != INVALID_HANDLE_VALUE) CloseHandle(nothing);

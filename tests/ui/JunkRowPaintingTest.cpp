@@ -99,6 +99,63 @@ TEST(JunkRowPainting, EveryStateOfARow) {
   }
 }
 
+// High Contrast Black's colours, and a made-up scheme whose every colour differs, so that a row
+// that took one colour for another shows.
+constexpr TSystemColours kHighContrastBlack{{0, 0, 0}, {255, 255, 255}, {26, 235, 255}, {0, 0, 0}};
+constexpr TSystemColours kDistinct{{10, 20, 30}, {200, 210, 220}, {40, 50, 60}, {230, 240, 250}};
+
+TEST(JunkRowPainting, InHighContrastEveryStateTakesTheSystemsColours) {
+  const platform::Image icon = SomeIcon();
+  static const struct {
+    const char* label;
+    int index;
+    bool ticked, selected, focused, highlighted;
+  } cases[] = {
+      {"even, unticked", 0, false, false, false, false},
+      {"odd, unticked", 1, false, false, false, false},
+      {"ticked", 2, true, false, false, false},
+      {"selected and focused", 3, false, true, true, true},
+      {"ticked, selected and focused", 4, true, true, true, true},
+      {"selected in a list without the focus", 5, true, true, false, false},
+      {"focused but not selected", 6, false, false, true, false},
+  };
+  for (const TSystemColours* system : {&kHighContrastBlack, &kDistinct}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.label);
+      TRowToPaint row = Row(c.index, "Recent 12 kb", c.ticked, c.selected, c.focused, &icon);
+      row.highContrast = system;
+      const std::vector<TDrawStep> steps = PaintJunkRow(row);
+      // One fill in the system's background over the whole row, no stripe and no gradient; the
+      // glyph alone tells the tick; the text in the colour that the system pairs with the fill.
+      ASSERT_EQ(steps.size(), 4u);
+      const auto& fill = std::get<TFillStep>(steps[0]);
+      EXPECT_EQ(fill.rect, row.rect);
+      EXPECT_EQ(fill.colour, c.highlighted ? system->highlight : system->window);
+      EXPECT_EQ(std::get<TGlyphStep>(steps[1]).checked, c.ticked);
+      EXPECT_EQ(std::get<TIconStep>(steps[2]).icon, &icon);
+      const auto& text = std::get<TTextStep>(steps[3]);
+      EXPECT_EQ(text.colour, c.highlighted ? system->highlightText : system->windowText);
+      EXPECT_EQ(text.text, "Recent 12 kb");
+      EXPECT_EQ(text.left, 76);
+    }
+  }
+}
+
+TEST(JunkRowPainting, WithoutHighContrastTheRowKeepsItsOwnColours) {
+  const platform::Image icon = SomeIcon();
+  for (const bool ticked : {false, true})
+    for (const bool selected : {false, true}) {
+      TRowToPaint row = Row(3, "Recent 12 kb", ticked, selected, selected, &icon);
+      const std::vector<TDrawStep> own = PaintJunkRow(row);
+      row.highContrast = &kDistinct;
+      const std::vector<TDrawStep> contrast = PaintJunkRow(row);
+      row.highContrast = nullptr;
+      EXPECT_EQ(PaintJunkRow(row).size(), own.size());
+      EXPECT_EQ(std::get<TFillStep>(own[0]).colour, kOdd);
+      EXPECT_NE(std::get<TTextStep>(own.back()).colour, std::get<TTextStep>(contrast.back()).colour);
+    }
+}
+
 TEST(JunkRowPainting, OnlyTheCaseSensitiveWordsWindowsUpdateSuppressTheIcon) {
   const platform::Image icon = SomeIcon();
   static const struct {

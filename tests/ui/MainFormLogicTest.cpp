@@ -27,6 +27,15 @@ struct TProgram {
   TMainFormLogic logic{view};
 };
 
+TEST(MainFormLogic, ButtonsGrowForLongerCaptionsWithinALimit) {
+  EXPECT_EQ(TMainFormLogic::ButtonWidth(0), 91);
+  EXPECT_EQ(TMainFormLogic::ButtonWidth(91), 91);
+  EXPECT_EQ(TMainFormLogic::ButtonWidth(92), 92);
+  EXPECT_EQ(TMainFormLogic::ButtonWidth(131), 131);
+  EXPECT_EQ(TMainFormLogic::ButtonWidth(160), 160);
+  EXPECT_EQ(TMainFormLogic::ButtonWidth(400), 160) << "the list keeps most of the window";
+}
+
 TEST(MainFormLogic, StartUpListsTheCustomLocationsThenTheBuiltInOnes) {
   TLogicFixture fixture;
   WriteSharedLocations(fixture);

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include "Accessibility.h"
+
 namespace brisko::ui {
 namespace {
 
@@ -47,6 +49,7 @@ class TOwnerDrawDelegate final : public QStyledItemDelegate {
 }  // namespace
 
 TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {
+  InstallAccessibility();
   setItemDelegate(new TOwnerDrawDelegate(*this));
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -71,13 +74,26 @@ bool TCheckListBox::Checked(int row) const {
 }
 
 void TCheckListBox::SetChecked(int row, bool checked) {
-  if (QListWidgetItem* it = item(row)) it->setData(kTickRole, checked);
+  QListWidgetItem* it = item(row);
+  if (it == nullptr || it->data(kTickRole).toBool() == checked) return;
+  it->setData(kTickRole, checked);
+  AnnounceTickChange(*this, row);
 }
 
 void TCheckListBox::Toggle(int row) { SetChecked(row, !Checked(row)); }
 
 void TCheckListBox::SetRowText(int row, const QString& text) {
   if (QListWidgetItem* it = item(row)) it->setText(text);
+}
+
+void TCheckListBox::ToggleRow(int row) {
+  if (item(row) != nullptr) ToggleByUser(row);
+}
+
+void TCheckListBox::OpenRow(int row) {
+  if (item(row) == nullptr) return;
+  setCurrentRow(row);
+  emit RowOpened(row);
 }
 
 void TCheckListBox::ToggleByUser(int row) {

@@ -5,6 +5,9 @@
 // and Enter do is decided by CheckListGestures.h; the list carries it out. Each toggle repaints the
 // row. Rows are RowHeight (JunkRowPainting.h) high and as wide as the list's viewport, whether or
 // not the vertical scroll bar shows: the list never scrolls sideways.
+//
+// Screen readers see each row's text, tooltip and tick, can tick a row and open it, and hear of
+// every change of a tick (Accessibility.h).
 #pragma once
 
 #include <functional>
@@ -36,8 +39,13 @@ class TCheckListBox : public QListWidget {
   void AddRow(const QString& text);
   // False for a row that does not exist.
   bool Checked(int row) const;
+  // Sets a row's tick; a change is announced to screen readers.
   void SetChecked(int row, bool checked);
   void Toggle(int row);
+  // What the space bar does to a row, and Enter: the tick changes (RowToggled), or the row is
+  // selected and opened (RowOpened). For screen readers' actions.
+  void ToggleRow(int row);
+  void OpenRow(int row);
   // Replaces a row's text; its tick stays.
   void SetRowText(int row, const QString& text);
 

@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "Accessibility.h"
 #include "MainFormLogic.h"
 #include "QtText.h"
 
@@ -26,6 +27,7 @@ using brisko::ui::TDetailsColumn;
 using brisko::ui::TDetailsFormLogic;
 using brisko::ui::qt::FromUtf8;
 using brisko::ui::qt::ToUtf8;
+using brisko::ui::qt::TrText;
 
 namespace brisko::ui::qt {
 
@@ -60,7 +62,7 @@ QVariant TDetailsTableModel::data(const QModelIndex& index, int role) const {
 QVariant TDetailsTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kDetailsColumnCount)
     return QAbstractTableModel::headerData(section, orientation, role);
-  return QString::fromLatin1(kDetailsColumnTitles[section]);
+  return TrText(kDetailsColumnTitles[section]);
 }
 
 void TDetailsTableModel::Reset() {
@@ -73,6 +75,7 @@ void TDetailsTableModel::Reset() {
 TDetailsForm::TDetailsForm(brisko::ui::TMainFormLogic& mainLogic, int line, QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                               Qt::WindowMinMaxButtonsHint) {
+  brisko::ui::AddAccessibleWindowClass(staticMetaObject.className());
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName(QStringLiteral("DetailsForm"));
   logic_ = std::make_unique<TDetailsFormLogic>(mainLogic, line, static_cast<brisko::ui::IDetailsFormView&>(*this));
@@ -96,7 +99,7 @@ void TDetailsForm::BuildControls() {
   lblFolder->setObjectName(QStringLiteral("lblFolder"));
   lblFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
   lblFolder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  btnOpenFolder = new QPushButton(QString::fromLatin1(TDetailsFormLogic::kOpenFolderCommand), this);
+  btnOpenFolder = new QPushButton(TrText(TDetailsFormLogic::kOpenFolderCommand), this);
   btnOpenFolder->setObjectName(QStringLiteral("btnOpenFolder"));
   folderRow->addWidget(lblFolder, 1);
   folderRow->addWidget(btnOpenFolder);
@@ -104,7 +107,8 @@ void TDetailsForm::BuildControls() {
 
   edtFilter = new QLineEdit(this);
   edtFilter->setObjectName(QStringLiteral("edtFilter"));
-  edtFilter->setPlaceholderText(QString::fromLatin1(TDetailsFormLogic::kFilterPrompt));
+  edtFilter->setPlaceholderText(TrText(TDetailsFormLogic::kFilterPrompt));
+  edtFilter->setAccessibleName(TrText(TDetailsFormLogic::kFilterPrompt));
   edtFilter->setClearButtonEnabled(true);
   layout->addWidget(edtFilter);
 
@@ -149,9 +153,9 @@ void TDetailsForm::BuildControls() {
   lblSummary = new QLabel(this);
   lblSummary->setObjectName(QStringLiteral("lblSummary"));
   lblSummary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  btnCopy = new QPushButton(QString::fromLatin1(TDetailsFormLogic::kCopyCommand), this);
+  btnCopy = new QPushButton(TrText(TDetailsFormLogic::kCopyCommand), this);
   btnCopy->setObjectName(QStringLiteral("btnCopy"));
-  btnClose = new QPushButton(QStringLiteral("Close"), this);
+  btnClose = new QPushButton(TrText(TDetailsFormLogic::kCloseCommand), this);
   btnClose->setObjectName(QStringLiteral("btnClose"));
   bottomRow->addWidget(lblSummary, 1);
   bottomRow->addWidget(btnCopy);
@@ -180,9 +184,9 @@ std::vector<std::size_t> TDetailsForm::SelectedRows() const {
 
 void TDetailsForm::ShowListMenu(const QPoint& at) {
   QMenu menu(this);
-  QAction* copy = menu.addAction(QString::fromLatin1(TDetailsFormLogic::kCopyCommand));
+  QAction* copy = menu.addAction(TrText(TDetailsFormLogic::kCopyCommand));
   copy->setEnabled(lvFiles->selectionModel()->hasSelection());
-  QAction* open = menu.addAction(QString::fromLatin1(TDetailsFormLogic::kOpenFolderCommand));
+  QAction* open = menu.addAction(TrText(TDetailsFormLogic::kOpenFolderCommand));
   open->setEnabled(btnOpenFolder->isEnabled());
   QAction* chosen = menu.exec(lvFiles->viewport()->mapToGlobal(at));
   if (chosen == copy)

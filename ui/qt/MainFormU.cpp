@@ -14,6 +14,7 @@
 #include <QShowEvent>
 #include <QStatusBar>
 
+#include "Accessibility.h"
 #include "CloseMainWindow.h"
 #include "DetailsFormU.h"
 #include "Pictures.h"
@@ -33,8 +34,10 @@
 
 using brisko::ui::TCheckListBox;
 using brisko::ui::TOwnerDrawState;
+using brisko::ui::TMainFormLogic;
 using brisko::ui::qt::FromUtf8;
 using brisko::ui::qt::ToUtf8;
+using brisko::ui::qt::TrText;
 
 TMainForm* MainForm = nullptr;
 
@@ -60,10 +63,18 @@ TMainForm::TMainForm(const brisko::ui::TImageList& images, TSettingsForm& settin
       ilImages(images),
       settings_(settings) {
   MainForm = this;
+  brisko::ui::AddAccessibleWindowClass(staticMetaObject.className());
   brisko::ui::qt::UseStandardDialogs();
   brisko::ui::InitPictures();
   ui = std::make_unique<Ui::MainForm>();
   ui->setupUi(this);
+  ui->btnAnalyze->setText(TrText(TMainFormLogic::kAnalyzeCaption));
+  ui->btnClean->setText(TrText(TMainFormLogic::kCleanCaption));
+  ui->btnAbout->setText(TrText(TMainFormLogic::kAboutCaption));
+  ui->btnSettings->setText(TrText(TMainFormLogic::kSettingsCaption));
+  ui->lblCurrentItem->setText(TrText(TMainFormLogic::kItemsLabel));
+  // The label shows the file being worked on while a run goes on: the list keeps its rest text.
+  ui->chkJunkItems->setAccessibleName(TrText(TMainFormLogic::kItemsLabel));
   QFont windowFont = font();
   windowFont.setPixelSize(13);
   setFont(windowFont);
@@ -76,6 +87,7 @@ TMainForm::TMainForm(const brisko::ui::TImageList& images, TSettingsForm& settin
   QPalette listPalette = ui->chkJunkItems->palette();
   listPalette.setColor(QPalette::Text, Qt::black);
   ui->chkJunkItems->setPalette(listPalette);
+  FitButtons();
   setFixedSize(529, 372);
   if (QScreen* where = screen()) move(where->availableGeometry().center() - rect().center());
 
@@ -88,6 +100,17 @@ TMainForm::~TMainForm() {
   brisko::ui::SetProgramEnd({});
   logic_.reset();  // FormDestroy
   if (MainForm == this) MainForm = nullptr;
+}
+
+void TMainForm::FitButtons() {
+  QPushButton* const buttons[] = {ui->btnAnalyze, ui->btnClean, ui->btnAbout, ui->btnSettings};
+  int needed = 0;
+  for (const QPushButton* button : buttons) needed = std::max(needed, button->sizeHint().width());
+  const int grow = TMainFormLogic::ButtonWidth(needed) - TMainFormLogic::kButtonWidth;
+  if (grow <= 0) return;
+  for (QPushButton* button : buttons) button->resize(button->width() + grow, button->height());
+  for (QWidget* right : std::initializer_list<QWidget*>{ui->Bevel1, ui->ProgressBar1, ui->lblCurrentItem, ui->chkJunkItems})
+    right->setGeometry(right->x() + grow, right->y(), right->width() - grow, right->height());
 }
 
 void TMainForm::ConnectHandlers() {
@@ -219,7 +242,7 @@ void TMainForm::chkJunkItemsContextMenu(const QPoint& at) {
   if (row == nullptr) return;
   const int line = ui->chkJunkItems->row(row);
   QMenu menu(this);
-  QAction* details = menu.addAction(QString::fromLatin1(brisko::ui::TMainFormLogic::kDetailsCommand));
+  QAction* details = menu.addAction(TrText(TMainFormLogic::kDetailsCommand));
   if (menu.exec(ui->chkJunkItems->viewport()->mapToGlobal(at)) == details) logic_->DetailsClicked(line);
 }
 

@@ -43,6 +43,9 @@ class TMainForm : public QWidget, private brisko::ui::IMainFormView {
 
  private:
   void FormCreate();
+  // Widens the buttons for captions longer than the layout leaves room for (TMainFormLogic::
+  // ButtonWidth), and narrows what stands right of them by as much.
+  void FitButtons();
   void ConnectHandlers();
   void chkJunkItemsDrawItem(brisko::ui::TCheckListBox& Control, int Index, const QRect& ARect,
                             brisko::ui::TOwnerDrawState State, QPainter& canvas);

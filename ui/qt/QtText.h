@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "Dialogs.h"
+#include "Translation.h"
 
 namespace brisko::ui::qt {
 
@@ -16,6 +17,9 @@ inline QString FromUtf8(const std::string& text) {
 }
 
 inline std::string ToUtf8(const QString& text) { return text.toUtf8().toStdString(); }
+
+// An English text of the catalogue (Translation.h) in the windows' language.
+inline QString TrText(const char* english) { return FromUtf8(Tr(english)); }
 
 // The widget over which a dialog stands.
 inline QWidget* OwnerWidget(TDialogOwner owner) { return static_cast<QWidget*>(owner.window); }

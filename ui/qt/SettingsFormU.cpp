@@ -16,7 +16,9 @@
 #pragma GCC diagnostic pop
 #endif
 
+using brisko::ui::TSettingsFormLogic;
 using brisko::ui::qt::FromUtf8;
+using brisko::ui::qt::TrText;
 
 TSettingsForm* SettingsForm = nullptr;
 
@@ -28,6 +30,10 @@ TSettingsForm::TSettingsForm(const brisko::ui::TImageList& ilImages, QWidget* pa
   brisko::ui::InitPictures();
   ui = std::make_unique<Ui::SettingsForm>();
   ui->setupUi(this);
+  setWindowTitle(TrText(TSettingsFormLogic::kTitle));
+  ui->lblCustomCleanPaths->setText(TrText(TSettingsFormLogic::kExplanation));
+  ui->btnAdd->setText(TrText(TSettingsFormLogic::kAddCaption));
+  ui->btnRemove->setText(TrText(TSettingsFormLogic::kRemoveCaption));
   QFont windowFont = font();
   windowFont.setPixelSize(13);
   setFont(windowFont);

@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include "Pictures.h"
@@ -19,10 +20,18 @@ class TStandardDialogs final : public IDialogs {
  public:
   TTextAnswer InputText(TDialogOwner owner, const std::string& title, const std::string& prompt,
                         const std::string& initialText) override {
-    bool ok = false;
-    const QString text = QInputDialog::getText(OwnerWidget(owner), FromUtf8(title), FromUtf8(prompt),
-                                               QLineEdit::Normal, FromUtf8(initialText), &ok);
-    return {ok, ToUtf8(text)};
+    // On the heap, as QInputDialog::getText keeps it: the owner may go while the dialog runs.
+    QPointer<QInputDialog> dialog = new QInputDialog(OwnerWidget(owner));
+    dialog->setInputMode(QInputDialog::TextInput);
+    dialog->setWindowTitle(FromUtf8(title));
+    dialog->setLabelText(FromUtf8(prompt));
+    dialog->setTextValue(FromUtf8(initialText));
+    dialog->setOkButtonText(TrText(kOkButton));
+    dialog->setCancelButtonText(TrText(kCancelButton));
+    const bool ok = dialog->exec() == QDialog::Accepted && dialog != nullptr;
+    TTextAnswer answer{ok, ok ? ToUtf8(dialog->textValue()) : std::string()};
+    delete dialog;
+    return answer;
   }
 
   TFolderAnswer ChooseFolder(TDialogOwner owner, const std::string& title, const std::string& initialFolder) override {
@@ -35,6 +44,8 @@ class TStandardDialogs final : public IDialogs {
   bool Confirm(TDialogOwner owner, const std::string& title, const std::string& text) override {
     QMessageBox box(QMessageBox::Question, FromUtf8(title), FromUtf8(text), QMessageBox::Yes | QMessageBox::No,
                     OwnerWidget(owner));
+    box.button(QMessageBox::Yes)->setText(TrText(kYesButton));
+    box.button(QMessageBox::No)->setText(TrText(kNoButton));
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
@@ -42,14 +53,15 @@ class TStandardDialogs final : public IDialogs {
 
   void Information(TDialogOwner owner, const std::string& title, const std::string& text, int iconSize) override {
     QMessageBox box(QMessageBox::Information, FromUtf8(title), ForDisplay(text), QMessageBox::Ok, OwnerWidget(owner));
+    box.button(QMessageBox::Ok)->setText(TrText(kOkButton));
     if (iconSize > 0) box.setIconPixmap(ApplicationIcon().pixmap(iconSize, iconSize));
     box.exec();
   }
 
   TErrorChoice Critical(TDialogOwner owner, const std::string& text) override {
-    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kErrorTitle), ForDisplay(text), QMessageBox::Ok,
-                    OwnerWidget(owner));
-    QPushButton* exit = box.addButton(QString::fromLatin1(kExitButton), QMessageBox::DestructiveRole);
+    QMessageBox box(QMessageBox::Critical, TrText(kErrorTitle), ForDisplay(text), QMessageBox::Ok, OwnerWidget(owner));
+    box.button(QMessageBox::Ok)->setText(TrText(kOkButton));
+    QPushButton* exit = box.addButton(TrText(kExitButton), QMessageBox::DestructiveRole);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     box.exec();

@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include <oleacc.h>
+
+#include "CheckListAccessible.h"
 #include "CheckListGestures.h"
 
 namespace brisko::ui::win32 {
@@ -13,11 +16,22 @@ constexpr UINT_PTR kSubclassId = 1;
 //
 // The tooltip is a tracking one that the list shows itself: the system's own timing knows the
 // list as one tool and would not show a second line's text until the pointer had left the list.
-struct TCheckListState {
+//
+// It is also what screen readers read the list through (CheckListAccessible.h).
+struct TCheckListState final : TCheckListAccessibleSource {
+  HWND list = nullptr;
   HWND tooltip = nullptr;
   std::vector<std::wstring> tips;
   int tipLine = -1;  // the line under the pointer; its tooltip shows once the pointer rests
   bool shown = false;
+  std::wstring name;
+  IUnknown* accessible = nullptr;  // made when a screen reader first asks for it
+
+  std::wstring Name() const override { return name; }
+  std::wstring Tip(int line) const override {
+    return line >= 0 && static_cast<std::size_t>(line) < tips.size() ? tips[static_cast<std::size_t>(line)] : std::wstring();
+  }
+  void ToggleByUser(int line) override { SetCheckLineTicked(list, line, !CheckLineTicked(list, line)); }
 };
 
 // The state hangs on the list as a window property, so that the functions below find it.
@@ -202,10 +216,21 @@ LRESULT CALLBACK CheckListProc(HWND list, UINT message, WPARAM wParam, LPARAM lP
       HideTip(list, *state);
       state->tipLine = -1;
       return 0;
+    case WM_GETOBJECT:
+      if (static_cast<LONG>(lParam) == OBJID_CLIENT) {
+        if (state->accessible == nullptr) state->accessible = CreateCheckListAccessible(list, *state);
+        return LresultFromObject(__uuidof(IAccessible), wParam, state->accessible);
+      }
+      break;
     case WM_NCDESTROY:
       RemoveWindowSubclass(list, CheckListProc, kSubclassId);
       RemovePropW(list, kStateProperty);
       if (state->tooltip != nullptr) DestroyWindow(state->tooltip);
+      if (state->accessible != nullptr) {
+        // Screen readers may still hold it: from now on it answers that the list is gone.
+        DisconnectCheckListAccessible(state->accessible);
+        state->accessible->Release();
+      }
       delete state;
       return DefSubclassProc(list, message, wParam, lParam);
     default:
@@ -218,6 +243,7 @@ LRESULT CALLBACK CheckListProc(HWND list, UINT message, WPARAM wParam, LPARAM lP
 
 void MakeCheckListBox(HWND list) {
   auto* state = new TCheckListState;
+  state->list = list;
   state->tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, list, nullptr,
                                    Instance(), nullptr);
@@ -259,8 +285,14 @@ bool CheckLineTicked(HWND list, int line) {
 
 void SetCheckLineTicked(HWND list, int line, bool ticked) {
   if (line < 0 || line >= Count(list)) return;
+  const bool was = CheckLineTicked(list, line);
   SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(line), ticked ? 1 : 0);
   RepaintLine(list, line);
+  if (was != ticked) AnnounceTickChange(list, line);
+}
+
+void SetCheckListName(HWND list, const std::wstring& name) {
+  if (TCheckListState* state = StateOf(list)) state->name = name;
 }
 
 void SetCheckLineTip(HWND list, int line, const std::wstring& text) {

@@ -6,6 +6,9 @@
 // list carries it out. Each toggle repaints the line. The owner paints every pixel of a line
 // (WM_DRAWITEM). A line's opening selects it and tells the list's parent with a WM_COMMAND whose
 // notification code is kCheckLineOpened.
+//
+// Screen readers see the list and its lines through Active Accessibility (CheckListAccessible.h):
+// each line's text, tooltip and tick, which they can change, and every change of a tick.
 #pragma once
 
 #include <string>
@@ -22,10 +25,13 @@ void MakeCheckListBox(HWND list);
 
 // Appends a line, unticked, without a tooltip.
 void AddCheckLine(HWND list, const std::wstring& text);
+// The list's name for screen readers (its label's rest text).
+void SetCheckListName(HWND list, const std::wstring& name);
 // Replaces a line's text; its tick, its tooltip and the selection stay.
 void SetCheckLineText(HWND list, int line, const std::wstring& text);
 // False for a line that does not exist.
 bool CheckLineTicked(HWND list, int line);
+// Sets a line's tick; a change is announced to screen readers.
 void SetCheckLineTicked(HWND list, int line, bool ticked);
 // The text shown when the pointer rests on a line; empty for none.
 void SetCheckLineTip(HWND list, int line, const std::wstring& text);

@@ -60,14 +60,15 @@ void brisko::ui::win32::ShowFolderInShell(HWND owner, const std::wstring& folder
   execute.lpFile = folder.c_str();
   execute.lpClass = L"Folder";
   execute.nShow = SW_SHOWNORMAL;
-  if (!ShellExecuteExW(&execute)) throw std::runtime_error("The folder could not be shown in the file manager.");
+  if (!ShellExecuteExW(&execute))
+    throw brisko::ETextError(brisko::Text("The folder could not be shown in the file manager."));
 }
 
 TDetailsForm& TDetailsForm::Open(brisko::ui::TMainFormLogic& mainLogic, int line, HWND owner) {
   std::unique_ptr<TDetailsForm> form(new TDetailsForm(mainLogic, line));
   if (form->CreateModeless(Instance(), IDD_DETAILSFORM, owner) == nullptr) {
     if (form->window_ != nullptr) DestroyWindow(form->window_);
-    throw std::runtime_error("The details window could not be created.");
+    throw brisko::ETextError(brisko::Text("The details window could not be created."));
   }
   TDetailsForm& shown = *form.release();
   shown.selfOwned_ = true;
@@ -81,6 +82,7 @@ TDetailsForm& TDetailsForm::Open(brisko::ui::TMainFormLogic& mainLogic, int line
 
 TDetailsForm::TDetailsForm(brisko::ui::TMainFormLogic& mainLogic, int line)
     : layout_(ReadLayout(Instance(), IDD_DETAILSFORM)),
+      fitted_(layout_),
       logic_(std::make_unique<TDetailsFormLogic>(mainLogic, line, static_cast<brisko::ui::IDetailsFormView&>(*this))) {}
 
 TDetailsForm::~TDetailsForm() = default;
@@ -214,7 +216,7 @@ void TDetailsForm::SetUpControls() {
   constexpr DWORD kListStyle = LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_INFOTIP;
   SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, kListStyle, kListStyle);
   for (int i = 0; i < brisko::ui::kDetailsColumnCount; ++i) {
-    std::wstring title = Wide(brisko::ui::kDetailsColumnTitles[i]);
+    std::wstring title = TrWide(brisko::ui::kDetailsColumnTitles[i]);
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_FMT | LVCF_WIDTH | LVCF_SUBITEM;
     column.fmt = static_cast<TDetailsColumn>(i) == TDetailsColumn::kSize ? LVCFMT_RIGHT : LVCFMT_LEFT;
@@ -223,9 +225,10 @@ void TDetailsForm::SetUpControls() {
     column.iSubItem = i;
     SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
   }
-  SetWindowTextW(Control(IDC_btnOpenFolder), Wide(TDetailsFormLogic::kOpenFolderCommand).c_str());
-  SetWindowTextW(Control(IDC_btnCopy), Wide(TDetailsFormLogic::kCopyCommand).c_str());
-  const std::wstring prompt = Wide(TDetailsFormLogic::kFilterPrompt);
+  SetWindowTextW(Control(IDC_btnOpenFolder), TrWide(TDetailsFormLogic::kOpenFolderCommand).c_str());
+  SetWindowTextW(Control(IDC_btnCopy), TrWide(TDetailsFormLogic::kCopyCommand).c_str());
+  SetWindowTextW(Control(IDCANCEL), TrWide(TDetailsFormLogic::kCloseCommand).c_str());
+  const std::wstring prompt = TrWide(TDetailsFormLogic::kFilterPrompt);
   SendMessageW(Control(IDC_edtFilter), EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(prompt.c_str()));
 }
 
@@ -235,8 +238,26 @@ void TDetailsForm::ScaleTo(int dpi, const POINT* at) {
   fonts_ = MakeFonts(dpi);
   SetChildFonts(window_, fonts_.window.get());
   icons_ = SetProgramIcon(window_, dpi);
+  FitButtons(dpi);
   PlaceControls();
   InvalidateRect(window_, nullptr, TRUE);
+}
+
+void TDetailsForm::FitButtons(int dpi) {
+  fitted_ = layout_;
+  // How much more than the layout gives it a button's caption needs.
+  auto excess = [&](int id) { return std::max(0, NeededWidth(Control(id), dpi) - WidthOf(layout_, id)); };
+  // Open folder grows to the left, into the folder's line.
+  const int open = excess(IDC_btnOpenFolder);
+  fitted_.controls[IDC_btnOpenFolder].left -= open;
+  fitted_.controls[IDC_lblFolder].right -= open;
+  // Close grows to the left and pushes Copy paths before it, which may grow too, into the summary.
+  const int close = excess(IDCANCEL);
+  const int copy = excess(IDC_btnCopy);
+  fitted_.controls[IDCANCEL].left -= close;
+  fitted_.controls[IDC_btnCopy].right -= close;
+  fitted_.controls[IDC_btnCopy].left -= close + copy;
+  fitted_.controls[IDC_lblSummary].right -= close + copy;
 }
 
 void TDetailsForm::PlaceControls() {
@@ -245,9 +266,9 @@ void TDetailsForm::PlaceControls() {
   const int dx = client.right - Scale(layout_.client.cx, dpi_);
   const int dy = client.bottom - Scale(layout_.client.cy, dpi_);
   for (const TAnchor& anchor : kAnchors) {
-    const auto found = layout_.controls.find(anchor.id);
+    const auto found = fitted_.controls.find(anchor.id);
     const HWND control = Control(anchor.id);
-    if (found == layout_.controls.end() || control == nullptr) continue;
+    if (found == fitted_.controls.end() || control == nullptr) continue;
     RECT place = Scaled(found->second, dpi_);
     if (anchor.left) place.left += dx;
     if (anchor.right) place.right += dx;
@@ -319,9 +340,9 @@ void TDetailsForm::ShowListMenu(LPARAM where) {
   if (menu == nullptr) return;
   const bool canCopy = SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) > 0;
   const bool canOpen = IsWindowEnabled(Control(IDC_btnOpenFolder)) != FALSE;
-  AppendMenuW(menu, MF_STRING | (canCopy ? 0u : MF_GRAYED), IDC_btnCopy, Wide(TDetailsFormLogic::kCopyCommand).c_str());
+  AppendMenuW(menu, MF_STRING | (canCopy ? 0u : MF_GRAYED), IDC_btnCopy, TrWide(TDetailsFormLogic::kCopyCommand).c_str());
   AppendMenuW(menu, MF_STRING | (canOpen ? 0u : MF_GRAYED), IDC_btnOpenFolder,
-              Wide(TDetailsFormLogic::kOpenFolderCommand).c_str());
+              TrWide(TDetailsFormLogic::kOpenFolderCommand).c_str());
   const auto chosen = static_cast<int>(
       TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, window_, nullptr));
   DestroyMenu(menu);
@@ -393,7 +414,8 @@ void TDetailsForm::CopyText(const std::string& text) {
   // Another program may hold the clipboard for a moment.
   bool opened = false;
   for (int attempt = 0; attempt < 10 && !(opened = OpenClipboard(window_) != FALSE); ++attempt) Sleep(20);
-  if (!opened) throw std::runtime_error("The paths could not be copied: another program holds the clipboard.");
+  if (!opened)
+    throw brisko::ETextError(brisko::Text("The paths could not be copied: another program holds the clipboard."));
   EmptyClipboard();
   const std::size_t bytes = (lines.size() + 1) * sizeof(wchar_t);
   HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
@@ -405,7 +427,7 @@ void TDetailsForm::CopyText(const std::string& text) {
   const bool given = locked != nullptr && SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
   if (!given && memory != nullptr) GlobalFree(memory);
   CloseClipboard();
-  if (!given) throw std::runtime_error("The paths could not be copied to the clipboard.");
+  if (!given) throw brisko::ETextError(brisko::Text("The paths could not be copied to the clipboard."));
 }
 
 void TDetailsForm::OpenFolder(const std::string& path) {

@@ -63,6 +63,9 @@ class TDetailsForm final : public brisko::ui::win32::TDialogWindow, private bris
   // Places the controls for the client area's size: each keeps its distance to the edges it
   // follows.
   void PlaceControls();
+  // Widens the buttons whose captions need more room than the layout gives them, into the labels
+  // beside them (fitted_).
+  void FitButtons(int dpi);
   // The path column takes the width that the size and the time leave.
   void FitColumns();
   void ShowListMenu(LPARAM where);
@@ -82,6 +85,8 @@ class TDetailsForm final : public brisko::ui::win32::TDialogWindow, private bris
   void Close() override;
 
   brisko::ui::win32::TLayout layout_;
+  // The layout with the buttons as wide as their captions need.
+  brisko::ui::win32::TLayout fitted_;
   int dpi_ = USER_DEFAULT_SCREEN_DPI;
   brisko::ui::win32::TFonts fonts_;
   brisko::ui::win32::TWindowIcons icons_;

@@ -43,7 +43,7 @@ class TTemplateReader {
 
  private:
   void Need(std::size_t bytes) const {
-    if (at_ > size_ || size_ - at_ < bytes) throw std::runtime_error("A window layout is damaged.");
+    if (at_ > size_ || size_ - at_ < bytes) throw ETextError(Text("A window layout is damaged."));
   }
   const BYTE* data_;
   std::size_t size_;
@@ -56,11 +56,11 @@ TLayout ReadLayout(HINSTANCE instance, int templateId) {
   HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(templateId), MAKEINTRESOURCEW(5) /* RT_DIALOG */);
   HGLOBAL loaded = found != nullptr ? LoadResource(instance, found) : nullptr;
   const auto* data = loaded != nullptr ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
-  if (data == nullptr) throw std::runtime_error("A window layout is missing from the program.");
+  if (data == nullptr) throw ETextError(Text("A window layout is missing from the program."));
   TTemplateReader reader(data, SizeofResource(instance, found));
 
   if (reader.Read<WORD>() != 1 || reader.Read<WORD>() != 0xFFFF)
-    throw std::runtime_error("A window layout is not an extended dialog template.");
+    throw ETextError(Text("A window layout is not an extended dialog template."));
   reader.Skip(sizeof(DWORD) * 2);  // help id, extended style
   const auto style = reader.Read<DWORD>();
   const auto count = reader.Read<WORD>();
@@ -118,6 +118,29 @@ void ApplyLayout(HWND window, const TLayout& layout, int dpi, const POINT* at) {
     SetWindowPos(control, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
+}
+
+int NeededWidth(HWND button, int dpi) {
+  SIZE ideal{};
+  if (!SendMessageW(button, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)) || ideal.cx <= 0) {
+    // Without the system's measure: the text in the button's font, a picture and the margins.
+    const std::wstring text = WindowText(button);
+    const HDC dc = GetDC(button);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(button, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(button, dc);
+    BUTTON_IMAGELIST images{};
+    int picture = 0;
+    if (SendMessageW(button, BCM_GETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images)) && images.himl != nullptr) {
+      int height = 0;
+      ImageList_GetIconSize(images.himl, &picture, &height);
+      picture += images.margin.left + images.margin.right;
+    }
+    ideal.cx = extent.cx + picture + Scale(16, dpi);
+  }
+  return static_cast<int>((static_cast<long long>(ideal.cx) * 96 + dpi - 1) / dpi);
 }
 
 }  // namespace brisko::ui::win32

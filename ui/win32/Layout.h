@@ -26,4 +26,13 @@ RECT Scaled(const RECT& rect, int dpi);
 // window keeps its place unless `at` gives a new top-left corner for its frame.
 void ApplyLayout(HWND window, const TLayout& layout, int dpi, const POINT* at = nullptr);
 
+// The width, in pixels at 96 dots per inch, that push button `button` needs for its caption and
+// picture in its font at `dpi`, as the system lays them out (BCM_GETIDEALSIZE), rounded up.
+int NeededWidth(HWND button, int dpi);
+// The width of control `id` in `layout`.
+inline int WidthOf(const TLayout& layout, int id) {
+  const RECT& rect = layout.controls.at(id);
+  return rect.right - rect.left;
+}
+
 }  // namespace brisko::ui::win32

@@ -41,7 +41,7 @@ TMainForm::TMainForm(HINSTANCE instance, TWindowPictures& pictures, TSettingsFor
   if (CreateModeless(instance_, IDD_MAINFORM, nullptr, MainFormProc) == nullptr || logic_ == nullptr) {
     if (window_ != nullptr) DestroyWindow(window_);
     if (MainForm == this) MainForm = nullptr;
-    throw std::runtime_error("The main window could not be created.");
+    throw brisko::ETextError(brisko::Text("The main window could not be created."));
   }
   brisko::ui::SetProgramEnd([this] { CloseWithModalWindows(); });
 }
@@ -74,6 +74,7 @@ INT_PTR TMainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       MakeCheckListBox(Control(IDC_chkJunkItems));
       SendMessageW(Control(IDC_ProgressBar1), PBM_SETRANGE32, 0, 100);
       SendMessageW(Control(IDC_StatusBar1), SB_SIMPLE, TRUE, 0);
+      SetCaptions();
       PlaceAtFirstShowing();
       FormCreate();
       return TRUE;
@@ -123,6 +124,11 @@ INT_PTR TMainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
 
+    case WM_SYSCOLORCHANGE:
+      // The high-contrast mode went on or off: the rows take the colours it asks for.
+      InvalidateRect(Control(IDC_chkJunkItems), nullptr, TRUE);
+      return FALSE;
+
     case WM_DESTROY:
       PostQuitMessage(0);  // the main window's closing ends the program
       return FALSE;
@@ -130,6 +136,17 @@ INT_PTR TMainForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       return FALSE;
   }
+}
+
+void TMainForm::SetCaptions() {
+  using brisko::ui::TMainFormLogic;
+  SetWindowTextW(Control(IDC_btnAnalyze), TrWide(TMainFormLogic::kAnalyzeCaption).c_str());
+  SetWindowTextW(Control(IDC_btnClean), TrWide(TMainFormLogic::kCleanCaption).c_str());
+  SetWindowTextW(Control(IDC_btnAbout), TrWide(TMainFormLogic::kAboutCaption).c_str());
+  SetWindowTextW(Control(IDC_btnSettings), TrWide(TMainFormLogic::kSettingsCaption).c_str());
+  SetWindowTextW(Control(IDC_lblCurrentItem), TrWide(TMainFormLogic::kItemsLabel).c_str());
+  // The label shows the file being worked on while a run goes on: the list keeps its rest text.
+  SetCheckListName(Control(IDC_chkJunkItems), TrWide(TMainFormLogic::kItemsLabel));
 }
 
 void TMainForm::FormCreate() {
@@ -158,8 +175,22 @@ void TMainForm::ScaleTo(int dpi, const POINT* at) {
     SendMessageW(Control(button.button), BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
   }
 
+  FitButtons(dpi);
   icons_ = SetProgramIcon(window_, dpi);
   InvalidateRect(window_, nullptr, TRUE);
+}
+
+void TMainForm::FitButtons(int dpi) {
+  using brisko::ui::TMainFormLogic;
+  int needed = 0;
+  for (const TButtonPicture& button : kButtonPictures) needed = std::max(needed, NeededWidth(Control(button.button), dpi));
+  const int grow = TMainFormLogic::ButtonWidth(needed) - TMainFormLogic::kButtonWidth;
+  if (grow <= 0) return;
+  TLayout fitted = layout_;
+  for (const TButtonPicture& button : kButtonPictures) fitted.controls[button.button].right += grow;
+  for (const int right : {IDC_Bevel1, IDC_ProgressBar1, IDC_lblCurrentItem, IDC_chkJunkItems})
+    fitted.controls[right].left += grow;
+  ApplyLayout(window_, fitted, dpi);
 }
 
 void TMainForm::chkJunkItemsDrawItem(const DRAWITEMSTRUCT& item) {
@@ -180,9 +211,10 @@ void TMainForm::chkJunkItemsDrawItem(const DRAWITEMSTRUCT& item) {
   TOwnerDrawState state;
   state.selected = (item.itemState & ODS_SELECTED) != 0;
   state.focused = (item.itemState & ODS_FOCUS) != 0;
+  const std::optional<brisko::ui::TSystemColours> system = HighContrastColours();
   const std::vector<TDrawStep> steps = logic_->chkJunkItemsDrawItem(
       index, brisko::TRect{row.left, row.top, row.right, row.bottom}, Narrow(ListBoxText(list, index)),
-      CheckLineTicked(list, index), state, dpi_);
+      CheckLineTicked(list, index), state, dpi_, system ? &*system : nullptr);
   canvas_.Paint(item.hDC, row, steps, pictures_.bmpChecked(), pictures_.bmpUnchecked(), fonts_.list.get());
   if (state.focused) {
     RECT focus = item.rcItem;
@@ -216,7 +248,7 @@ void TMainForm::chkJunkItemsContextMenu(LPARAM where) {
   }
   HMENU menu = CreatePopupMenu();
   if (menu == nullptr) return;
-  AppendMenuW(menu, MF_STRING, IDM_DETAILS, Wide(brisko::ui::TMainFormLogic::kDetailsCommand).c_str());
+  AppendMenuW(menu, MF_STRING, IDM_DETAILS, TrWide(brisko::ui::TMainFormLogic::kDetailsCommand).c_str());
   const auto chosen = static_cast<int>(
       TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, window_, nullptr));
   DestroyMenu(menu);

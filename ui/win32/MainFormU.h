@@ -42,9 +42,14 @@ class TMainForm final : public brisko::ui::win32::TDialogWindow, private brisko:
   INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   bool CanClose() override;
 
+  // Gives the controls their captions in the windows' language.
+  void SetCaptions();
   void FormCreate();
   // Lays the window out at `dpi` and makes its fonts and pictures for it; `at` moves its frame.
   void ScaleTo(int dpi, const POINT* at) override;
+  // Widens the buttons for captions longer than the layout leaves room for (TMainFormLogic::
+  // ButtonWidth), and narrows what stands right of them by as much.
+  void FitButtons(int dpi);
   void chkJunkItemsDrawItem(const DRAWITEMSTRUCT& item);
   // The context menu of a line, with its one command "Details"; `where` is WM_CONTEXTMENU's point.
   void chkJunkItemsContextMenu(LPARAM where);

@@ -18,7 +18,7 @@ platform::Image Decode(HINSTANCE instance, int id) {
   const auto* data = loaded != nullptr ? static_cast<const std::uint8_t*>(LockResource(loaded)) : nullptr;
   platform::Image image;
   if (data == nullptr || !DecodePng(std::span(data, SizeofResource(instance, found)), image, 256))
-    throw std::runtime_error("A picture is missing from the program.");
+    throw ETextError(Text("A picture is missing from the program."));
   return image;
 }
 
@@ -79,7 +79,7 @@ TBitmap PremultipliedBitmap(const platform::Image& picture) {
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
   TBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  if (!bitmap) throw std::runtime_error("No room for a picture.");
+  if (!bitmap) throw ETextError(Text("No room for a picture."));
   auto* out = static_cast<std::uint32_t*>(bits);
   for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
     const std::uint32_t p = picture.pixels[i];
@@ -93,7 +93,7 @@ TBitmap PremultipliedBitmap(const platform::Image& picture) {
 
 TImageList MakeImageList(const std::vector<platform::Image>& pictures, int size) {
   TImageList list(ImageList_Create(size, size, ILC_COLOR32, static_cast<int>(pictures.size()), 0));
-  if (!list) throw std::runtime_error("No room for the pictures.");
+  if (!list) throw ETextError(Text("No room for the pictures."));
   for (const platform::Image& picture : pictures) {
     TBitmap bitmap = PremultipliedBitmap(picture);
     ImageList_Add(list.get(), bitmap.get(), nullptr);

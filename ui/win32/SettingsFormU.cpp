@@ -77,7 +77,7 @@ TSettingsForm::~TSettingsForm() {
 void TSettingsForm::ShowModal(HWND owner) {
   if (window_ != nullptr) return;  // already shown
   if (RunModal(instance_, IDD_SETTINGSFORM, owner) == -1)
-    throw std::runtime_error("The settings window could not be shown.");
+    throw brisko::ETextError(brisko::Text("The settings window could not be shown."));
 }
 
 INT_PTR TSettingsForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -86,18 +86,20 @@ INT_PTR TSettingsForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       const HWND bar = Control(IDC_ToolBar1);
       SendMessageW(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
       SendMessageW(bar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(pictures_.ilImages()));
-      static wchar_t addText[] = L"Add";
-      static wchar_t removeText[] = L"Remove";
+      SetWindowTextW(window_, TrWide(brisko::ui::TSettingsFormLogic::kTitle).c_str());
+      SetWindowTextW(Control(IDC_lblCustomCleanPaths), TrWide(brisko::ui::TSettingsFormLogic::kExplanation).c_str());
+      addText_ = TrWide(brisko::ui::TSettingsFormLogic::kAddCaption);
+      removeText_ = TrWide(brisko::ui::TSettingsFormLogic::kRemoveCaption);
       TBBUTTON buttons[2]{};
       buttons[0].iBitmap = 2;
       buttons[0].idCommand = IDC_btnAdd;
       buttons[0].fsState = TBSTATE_ENABLED;
       buttons[0].fsStyle = BTNS_BUTTON | BTNS_AUTOSIZE;
-      buttons[0].iString = reinterpret_cast<INT_PTR>(addText);
+      buttons[0].iString = reinterpret_cast<INT_PTR>(addText_.c_str());
       buttons[1] = buttons[0];
       buttons[1].iBitmap = 3;
       buttons[1].idCommand = IDC_btnRemove;
-      buttons[1].iString = reinterpret_cast<INT_PTR>(removeText);
+      buttons[1].iString = reinterpret_cast<INT_PTR>(removeText_.c_str());
       SendMessageW(bar, TB_ADDBUTTONSW, 2, reinterpret_cast<LPARAM>(buttons));
       SetWindowSubclass(bar, ToolBarKeysProc, kToolBarKeys, 0);
 

@@ -39,6 +39,9 @@ class TSettingsForm final : public brisko::ui::win32::TDialogWindow, private bri
   brisko::ui::win32::TLayout layout_;
   brisko::ui::win32::TFonts fonts_;
   std::unique_ptr<brisko::ui::TSettingsFormLogic> logic_;
+  // The toolbar buttons' captions, in the windows' language.
+  std::wstring addText_;
+  std::wstring removeText_;
 };
 
 // The one settings window, set as soon as its construction begins; nullptr when there is none.

@@ -30,6 +30,8 @@ class TInputTextDialog final : public TDialogWindow {
       case WM_INITDIALOG:
         PlaceAtFirstShowing();
         SetWindowTextW(window_, title_.c_str());
+        SetDlgItemTextW(window_, IDOK, TrWide(kOkButton).c_str());
+        SetDlgItemTextW(window_, IDCANCEL, TrWide(kCancelButton).c_str());
         SetDlgItemTextW(window_, IDC_InputPrompt, prompt_.c_str());
         SetDlgItemTextW(window_, IDC_InputText, text.c_str());
         return TRUE;  // the focus goes to the edit field, the first control that takes it
@@ -100,7 +102,7 @@ class TStandardDialogs final : public IDialogs {
                         const std::string& initialText) override {
     TInputTextDialog dialog(Wide(title), Wide(prompt), Wide(initialText));
     const INT_PTR result = dialog.Ask(WindowOf(owner));
-    if (result == -1) throw std::runtime_error("The text-input dialog could not be shown.");
+    if (result == -1) throw ETextError(Text("The text-input dialog could not be shown."));
     if (result != IDOK) return {};
     return {true, Narrow(dialog.text)};
   }
@@ -135,9 +137,10 @@ class TStandardDialogs final : public IDialogs {
   // "Exit Brisko". Escape and the close box count as OK.
   TErrorChoice Critical(TDialogOwner owner, const std::string& text) override {
     const std::wstring wideText = Wide(text);
-    const std::wstring title = Wide(kErrorTitle);
-    const std::wstring exitText = Wide(kExitButton);
-    const TASKDIALOG_BUTTON buttons[] = {{IDOK, L"OK"}, {kExitCommand, exitText.c_str()}};
+    const std::wstring title = TrWide(kErrorTitle);
+    const std::wstring okText = TrWide(kOkButton);
+    const std::wstring exitText = TrWide(kExitButton);
+    const TASKDIALOG_BUTTON buttons[] = {{IDOK, okText.c_str()}, {kExitCommand, exitText.c_str()}};
     TASKDIALOGCONFIG box{};
     box.cbSize = sizeof box;
     box.hwndParent = WindowOf(owner);

@@ -137,4 +137,18 @@ void SetChildFonts(HWND window, HFONT font) {
     SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 }
 
+std::optional<TSystemColours> HighContrastColours() {
+  HIGHCONTRASTW contrast{};
+  contrast.cbSize = sizeof contrast;
+  if (!SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) ||
+      (contrast.dwFlags & HCF_HIGHCONTRASTON) == 0)
+    return std::nullopt;
+  auto colour = [](int index) {
+    const COLORREF c = GetSysColor(index);
+    return TColour{GetRValue(c), GetGValue(c), GetBValue(c)};
+  };
+  return TSystemColours{colour(COLOR_WINDOW), colour(COLOR_WINDOWTEXT), colour(COLOR_HIGHLIGHT),
+                        colour(COLOR_HIGHLIGHTTEXT)};
+}
+
 }  // namespace brisko::ui::win32

@@ -10,11 +10,14 @@
 #include <commctrl.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
 #include "Dialogs.h"
+#include "JunkRowPainting.h"
+#include "Translation.h"
 
 namespace brisko::ui::win32 {
 
@@ -23,6 +26,13 @@ namespace brisko::ui::win32 {
 std::wstring Wide(std::string_view text);
 // UTF-8 for the shared layer; lone surrogates are kept as WTF-8, as the engine writes them.
 std::string Narrow(std::wstring_view text);
+
+// An English text of the catalogue (Translation.h) in the windows' language, for the system.
+inline std::wstring TrWide(const char* english) { return Wide(Tr(english)); }
+
+// The system's window and highlight colours while its high-contrast mode is on
+// (SPI_GETHIGHCONTRAST); nothing while it is off.
+std::optional<TSystemColours> HighContrastColours();
 
 // A window's text, and a list box line's.
 std::wstring WindowText(HWND window);

@@ -46,24 +46,22 @@ constexpr std::size_t kIconFileLimit = 64u << 20;
 // The kernel keeps this many bytes of a process's own name, the rest cut off.
 constexpr std::size_t kProcessNameLength = 15;
 
-// The whole of a small file of /proc, read relative to a process's folder; false when it cannot be
-// read (errno says why).
-bool ReadSmall(int folder, const char* name, std::string& text) {
+// The start of a process's status (its name and its user's ids come first, well inside one read),
+// read relative to /proc; false when it cannot be read (errno says why).
+bool ReadStatus(int proc, const std::string& pid, std::string& text) {
   text.clear();
-  int fd = openat(folder, name, O_RDONLY | O_CLOEXEC);
+  int fd = openat(proc, (pid + "/status").c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   char buffer[4096];
-  for (;;) {
-    ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      int error = errno;
-      close(fd);
-      errno = error;
-      return got == 0;
-    }
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
+  ssize_t got;
+  do got = read(fd, buffer, sizeof buffer);
+  while (got < 0 && errno == EINTR);
+  int error = errno;
+  close(fd);
+  errno = error;
+  if (got < 0) return false;
+  text.assign(buffer, static_cast<std::size_t>(got));
+  return true;
 }
 
 // The value of the line "<key>:\t<value>" of a process's status.
@@ -84,9 +82,9 @@ std::string_view StatusField(std::string_view status, std::string_view key) {
 
 // The file name of a process's executable, without the mark that a replaced one carries; empty
 // when it cannot be read (another user's process, or one that may not be looked into).
-std::string ExecutableName(int process) {
+std::string ExecutableName(int proc, const std::string& pid) {
   char target[4096];
-  ssize_t got = readlinkat(process, "exe", target, sizeof target - 1);
+  ssize_t got = readlinkat(proc, (pid + "/exe").c_str(), target, sizeof target - 1);
   if (got <= 0) return {};
   std::string path(target, static_cast<std::size_t>(got));
   constexpr std::string_view kDeleted = " (deleted)";
@@ -194,17 +192,13 @@ bool PosixFileSystem::IsProgramRunning(const std::vector<std::string>& names) {
     struct stat folder;
     if (fstatat(proc, pid, &folder, AT_SYMLINK_NOFOLLOW) != 0) continue;  // ended meanwhile
     if (folder.st_uid != *user && folder.st_uid != 0) continue;
-    int process = openat(proc, pid, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (process < 0) {
-      if (errno == ENOENT || errno == ESRCH) continue;
-      running = true;
-      break;
-    }
-    bool read = ReadSmall(process, "status", status);
+    // The status alone, by one open and one read: another user can fill the table with processes
+    // that make this loop read each one's status, and the loop's time is the window's stall.
+    const std::string where(pid);
+    bool read = ReadStatus(proc, where, status);
     int error = errno;
     std::string_view uids = read ? StatusField(status, "Uid") : std::string_view();
     if (!read || uids.empty()) {
-      close(process);
       if (!read && (error == ENOENT || error == ESRCH)) continue;  // ended meanwhile
       running = true;  // a process that may be the user's, whose name cannot be read
       break;
@@ -218,14 +212,13 @@ bool PosixFileSystem::IsProgramRunning(const std::vector<std::string>& names) {
       for (const std::string& name : names) {
         if (!own.empty() && own == std::string_view(name).substr(0, kProcessNameLength)) running = true;
         if (!running && name.size() > kProcessNameLength && !executableRead) {
-          executable = ExecutableName(process);
+          executable = ExecutableName(proc, where);
           executableRead = true;
         }
         if (!running && executableRead && executable == name) running = true;
         if (running) break;
       }
     }
-    close(process);
     if (running) break;
   }
   closedir(listing);
