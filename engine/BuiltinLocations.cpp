@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "Translation.h"
+
 namespace brisko {
 namespace {
 
@@ -244,12 +246,12 @@ TRow ChromiumOnWindows(const char* name, const char* userData, const char* progr
 const std::vector<TRow>& WindowsRows() {
   static const std::vector<TRow> rows = [] {
     std::vector<TRow> r;
-    r.push_back(ChromiumOnWindows("Google Chrome cache", "Google/Chrome/User Data", "Google Chrome", "chrome"));
-    r.push_back(ChromiumOnWindows("Microsoft Edge cache", "Microsoft/Edge/User Data", "Microsoft Edge", "msedge"));
-    r.push_back(ChromiumOnWindows("Brave cache", "BraveSoftware/Brave-Browser/User Data", "Brave", "brave"));
+    r.push_back(ChromiumOnWindows(Msg("Google Chrome cache"), "Google/Chrome/User Data", "Google Chrome", "chrome"));
+    r.push_back(ChromiumOnWindows(Msg("Microsoft Edge cache"), "Microsoft/Edge/User Data", "Microsoft Edge", "msedge"));
+    r.push_back(ChromiumOnWindows(Msg("Brave cache"), "BraveSoftware/Brave-Browser/User Data", "Brave", "brave"));
     // The profiles' local halves hold the cache; their roaming halves, never touched, hold the
     // lock that Firefox keeps open without sharing while it runs.
-    r.push_back({.name = "Firefox cache",
+    r.push_back({.name = Msg("Firefox cache"),
                  .folder = {TBase::kLocalAppData, "Mozilla/Firefox/Profiles"},
                  .subPaths = {"*/cache2"},
                  .keepMatchedFolders = true,
@@ -257,50 +259,50 @@ const std::vector<TRow>& WindowsRows() {
                                         {"firefox"},
                                         {},
                                         {{{TBase::kRoamingAppData, "Mozilla/Firefox/Profiles"}, "*/parent.lock"}}}});
-    r.push_back({.name = "Thumbnail and icon caches",
+    r.push_back({.name = Msg("Thumbnail and icon caches"),
                  .folder = {TBase::kLocalAppData, "Microsoft/Windows/Explorer"},
                  .filePatterns = {"thumbcache_*.db", "iconcache_*.db"},
                  .subfolders = TSubfolders::kIgnore});
-    r.push_back({.name = "Crash dumps", .folder = {TBase::kLocalAppData, "CrashDumps"}});
-    r.push_back({.name = "Windows error reports",
+    r.push_back({.name = Msg("Crash dumps"), .folder = {TBase::kLocalAppData, "CrashDumps"}});
+    r.push_back({.name = Msg("Windows error reports"),
                  .folder = {TBase::kLocalAppData, "Microsoft/Windows/WER"},
                  .subPaths = {"ReportArchive", "ReportQueue"},
                  .keepMatchedFolders = true});
-    r.push_back({.name = "Windows error reports (all users)",
+    r.push_back({.name = Msg("Windows error reports (all users)"),
                  .folder = {TBase::kProgramData, "Microsoft/Windows/WER"},
                  .subPaths = {"ReportArchive", "ReportQueue"},
                  .keepMatchedFolders = true,
                  .elevatedOnly = true});
-    r.push_back({.name = "DirectX shader cache", .folder = {TBase::kLocalAppData, "D3DSCache"}});
-    r.push_back({.name = "NVIDIA shader cache",
+    r.push_back({.name = Msg("DirectX shader cache"), .folder = {TBase::kLocalAppData, "D3DSCache"}});
+    r.push_back({.name = Msg("NVIDIA shader cache"),
                  .folder = {TBase::kAppData, ""},
                  .subPaths = {"<Local>/NVIDIA/DXCache", "<Local>/NVIDIA/GLCache",
                               "<LocalLow>/NVIDIA/PerDriverVersion/DXCache", "<LocalLow>/NVIDIA/PerDriverVersion/GLCache"},
                  .keepMatchedFolders = true});
-    r.push_back({.name = "AMD shader cache",
+    r.push_back({.name = Msg("AMD shader cache"),
                  .folder = {TBase::kLocalAppData, "AMD"},
                  .subPaths = {"DxCache", "DxcCache", "VkCache", "GLCache", "Dx9Cache", "OglCache"},
                  .keepMatchedFolders = true});
-    r.push_back({.name = "Intel shader cache",
+    r.push_back({.name = Msg("Intel shader cache"),
                  .folder = {TBase::kAppData, ""},
                  .subPaths = {"<LocalLow>/Intel/ShaderCache", "<Local>/Intel/ShaderCache"},
                  .keepMatchedFolders = true});
     // Each deleted file or folder is "$R" and six characters, its description "$I" and the same.
-    r.push_back({.name = "Recycle Bin",
+    r.push_back({.name = Msg("Recycle Bin"),
                  .folder = {TBase::kEachFixedDrive, "$Recycle.Bin/<SID>"},
                  .described = TCleanRules::TDescribedItems{"", "", "", "$R", "$I", TFormat::kRecycleBinI}});
     // What Windows Update has downloaded; a day's age keeps a download that is going on.
-    r.push_back({.name = "Windows Update downloads",
+    r.push_back({.name = Msg("Windows Update downloads"),
                  .folder = {TBase::kWindows, "SoftwareDistribution/Download"},
                  .minimumAge = kDay,
                  .elevatedOnly = true,
                  .program = TProgramRow{"Windows Update", {"wuauclt", "MoUsoCoreWorker", "TiWorker"}, {}, {}}});
-    r.push_back({.name = "Delivery Optimization files",
+    r.push_back({.name = Msg("Delivery Optimization files"),
                  .folder = {TBase::kWindows,
                             "ServiceProfiles/NetworkService/AppData/Local/Microsoft/Windows/DeliveryOptimization/Cache"},
                  .minimumAge = kDay,
                  .elevatedOnly = true});
-    r.push_back({.name = "Memory dumps",
+    r.push_back({.name = Msg("Memory dumps"),
                  .folder = {TBase::kWindows, ""},
                  .subPaths = {"MEMORY.DMP", "Minidump/*.dmp"},
                  .subfolders = TSubfolders::kIgnore,
@@ -422,131 +424,131 @@ TRow SharedTemp(const char* name, TBase base, std::int64_t days) {
 const std::vector<TRow>& LinuxRows() {
   static const std::vector<TRow> rows = [] {
     std::vector<TRow> r;
-    r.push_back(Thumbnails("Thumbnails", {TBase::kCache, "thumbnails"}));
-    r.push_back(Thumbnails("Thumbnails (~/.thumbnails)", {TBase::kHome, ".thumbnails"}));
+    r.push_back(Thumbnails(Msg("Thumbnails"), {TBase::kCache, "thumbnails"}));
+    r.push_back(Thumbnails(Msg("Thumbnails (~/.thumbnails)"), {TBase::kHome, ".thumbnails"}));
     const std::vector<std::string> firefoxIcons{"firefox", "firefox-esr"};
-    r.push_back(BrowserCache("Firefox cache", {TBase::kCache, "mozilla/firefox"},
+    r.push_back(BrowserCache(Msg("Firefox cache"), {TBase::kCache, "mozilla/firefox"},
                              [] {
                                TProgramRow p = Firefox({TBase::kHome, ".mozilla/firefox"});
                                p.locks.emplace_back(TFolderRef{TBase::kConfig, "mozilla/firefox"}, "*/lock");
                                return p;
                              }(),
                              firefoxIcons));
-    r.push_back(BrowserCache("Firefox cache (Snap)", {TBase::kHome, "snap/firefox/common/.cache/mozilla/firefox"},
+    r.push_back(BrowserCache(Msg("Firefox cache (Snap)"), {TBase::kHome, "snap/firefox/common/.cache/mozilla/firefox"},
                              Firefox({TBase::kHome, "snap/firefox/common/.mozilla/firefox"}), firefoxIcons));
-    r.push_back(BrowserCache("Firefox cache (Flatpak)",
+    r.push_back(BrowserCache(Msg("Firefox cache (Flatpak)"),
                              {TBase::kHome, ".var/app/org.mozilla.firefox/cache/mozilla/firefox"},
                              Firefox({TBase::kHome, ".var/app/org.mozilla.firefox/.mozilla/firefox"}), firefoxIcons));
     const std::vector<std::string> chromiumProcesses{"chromium", "chromium-browser"};
-    r.push_back(BrowserCache("Chromium cache", {TBase::kCache, "chromium"},
+    r.push_back(BrowserCache(Msg("Chromium cache"), {TBase::kCache, "chromium"},
                              Chromium("Chromium", chromiumProcesses, {TBase::kConfig, "chromium"}),
                              {"chromium", "chromium-browser"}));
-    r.push_back(BrowserCache("Google Chrome cache", {TBase::kCache, "google-chrome"},
+    r.push_back(BrowserCache(Msg("Google Chrome cache"), {TBase::kCache, "google-chrome"},
                              Chromium("Google Chrome", {"chrome", "google-chrome"}, {TBase::kConfig, "google-chrome"}),
                              {"google-chrome"}));
-    r.push_back(BrowserCache("Microsoft Edge cache", {TBase::kCache, "microsoft-edge"},
+    r.push_back(BrowserCache(Msg("Microsoft Edge cache"), {TBase::kCache, "microsoft-edge"},
                              Chromium("Microsoft Edge", {"msedge", "microsoft-edge"}, {TBase::kConfig, "microsoft-edge"}),
                              {"microsoft-edge"}));
-    r.push_back(SharedTemp("Temporary files (/tmp)", TBase::kSharedTemp, 10));
-    r.push_back(SharedTemp("Temporary files (/var/tmp)", TBase::kSharedVarTemp, 30));
-    r.push_back({.name = "Trash",
+    r.push_back(SharedTemp(Msg("Temporary files (/tmp)"), TBase::kSharedTemp, 10));
+    r.push_back(SharedTemp(Msg("Temporary files (/var/tmp)"), TBase::kSharedVarTemp, 30));
+    r.push_back({.name = Msg("Trash"),
                  .folder = {TBase::kData, "Trash"},
                  .described = TCleanRules::TDescribedItems{"files", "info", ".trashinfo", "", "", TFormat::kTrashInfo},
                  .icons = {"user-trash-full", "user-trash"}});
 
     // Browsers and mail. Chromium's browsers keep their cache apart from the profile, in the cache
     // folder, on Linux; Snap and Flatpak give them cache and configuration folders of their own.
-    r.push_back(BrowserCache("Chromium cache (Snap)", {TBase::kHome, "snap/chromium/common/.cache/chromium"},
+    r.push_back(BrowserCache(Msg("Chromium cache (Snap)"), {TBase::kHome, "snap/chromium/common/.cache/chromium"},
                              Chromium("Chromium", chromiumProcesses, {TBase::kHome, "snap/chromium/common/chromium"}),
                              {"chromium", "chromium-browser"}));
     const std::vector<std::string> braveIcons{"brave-browser", "brave", "web-browser"};
-    r.push_back(BrowserCache("Brave cache", {TBase::kCache, "BraveSoftware/Brave-Browser"},
+    r.push_back(BrowserCache(Msg("Brave cache"), {TBase::kCache, "BraveSoftware/Brave-Browser"},
                              Chromium("Brave", {"brave"}, {TBase::kConfig, "BraveSoftware/Brave-Browser"}), braveIcons));
     r.push_back(BrowserCache(
-        "Brave cache (Flatpak)", {TBase::kHome, ".var/app/com.brave.Browser/cache/BraveSoftware/Brave-Browser"},
+        Msg("Brave cache (Flatpak)"), {TBase::kHome, ".var/app/com.brave.Browser/cache/BraveSoftware/Brave-Browser"},
         Chromium("Brave", {"brave"}, {TBase::kHome, ".var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser"}),
         braveIcons));
     const std::vector<std::string> vivaldiProcesses{"vivaldi-bin", "vivaldi"};
     const std::vector<std::string> vivaldiIcons{"vivaldi", "web-browser"};
-    r.push_back(BrowserCache("Vivaldi cache", {TBase::kCache, "vivaldi"},
+    r.push_back(BrowserCache(Msg("Vivaldi cache"), {TBase::kCache, "vivaldi"},
                              Chromium("Vivaldi", vivaldiProcesses, {TBase::kConfig, "vivaldi"}), vivaldiIcons));
-    r.push_back(BrowserCache("Vivaldi cache (Snap)", {TBase::kHome, "snap/vivaldi/common/.cache/vivaldi"},
+    r.push_back(BrowserCache(Msg("Vivaldi cache (Snap)"), {TBase::kHome, "snap/vivaldi/common/.cache/vivaldi"},
                              Chromium("Vivaldi", vivaldiProcesses, {TBase::kHome, "snap/vivaldi/current/.config/vivaldi"}),
                              vivaldiIcons));
     r.push_back(BrowserCache(
-        "Vivaldi cache (Flatpak)", {TBase::kHome, ".var/app/com.vivaldi.Vivaldi/cache/vivaldi"},
+        Msg("Vivaldi cache (Flatpak)"), {TBase::kHome, ".var/app/com.vivaldi.Vivaldi/cache/vivaldi"},
         Chromium("Vivaldi", vivaldiProcesses, {TBase::kHome, ".var/app/com.vivaldi.Vivaldi/config/vivaldi"}),
         vivaldiIcons));
-    r.push_back(BrowserCache("Opera cache", {TBase::kCache, "opera"},
+    r.push_back(BrowserCache(Msg("Opera cache"), {TBase::kCache, "opera"},
                              Chromium("Opera", {"opera"}, {TBase::kConfig, "opera"}), {"opera", "web-browser"}));
     const std::vector<std::string> thunderbirdProcesses{"thunderbird", "thunderbird-bin"};
     const std::vector<std::string> thunderbirdIcons{"thunderbird", "internet-mail"};
-    r.push_back(BrowserCache("Thunderbird cache", {TBase::kCache, "thunderbird"},
+    r.push_back(BrowserCache(Msg("Thunderbird cache"), {TBase::kCache, "thunderbird"},
                              TProgramRow{"Thunderbird", thunderbirdProcesses, {{{TBase::kHome, ".thunderbird"}, "*/lock"}}, {}},
                              thunderbirdIcons));
     r.push_back(BrowserCache(
-        "Thunderbird cache (Flatpak)", {TBase::kHome, ".var/app/org.mozilla.Thunderbird/cache/thunderbird"},
+        Msg("Thunderbird cache (Flatpak)"), {TBase::kHome, ".var/app/org.mozilla.Thunderbird/cache/thunderbird"},
         TProgramRow{"Thunderbird", thunderbirdProcesses,
                     {{{TBase::kHome, ".var/app/org.mozilla.Thunderbird/.thunderbird"}, "*/lock"}}, {}},
         thunderbirdIcons));
 
     // Applications built on Electron keep their caches in their configuration folder.
     const std::vector<std::string> codeIcons{"visual-studio-code", "vscode", "code"};
-    r.push_back(VisualStudioCode("Visual Studio Code cache", {TBase::kConfig, "Code"}, "Visual Studio Code", "code",
+    r.push_back(VisualStudioCode(Msg("Visual Studio Code cache"), {TBase::kConfig, "Code"}, "Visual Studio Code", "code",
                                  codeIcons));
-    r.push_back(VisualStudioCode("Visual Studio Code cache (Flatpak)",
+    r.push_back(VisualStudioCode(Msg("Visual Studio Code cache (Flatpak)"),
                                  {TBase::kHome, ".var/app/com.visualstudio.code/config/Code"}, "Visual Studio Code", "code",
                                  codeIcons));
-    r.push_back(VisualStudioCode("Visual Studio Code Insiders cache", {TBase::kConfig, "Code - Insiders"},
+    r.push_back(VisualStudioCode(Msg("Visual Studio Code Insiders cache"), {TBase::kConfig, "Code - Insiders"},
                                  "Visual Studio Code Insiders", "code-insiders", {"code-insiders", "visual-studio-code"}));
-    r.push_back(VisualStudioCode("VSCodium cache", {TBase::kConfig, "VSCodium"}, "VSCodium", "codium",
+    r.push_back(VisualStudioCode(Msg("VSCodium cache"), {TBase::kConfig, "VSCodium"}, "VSCodium", "codium",
                                  {"vscodium", "codium"}));
     const std::vector<std::string> discordProcesses{"Discord", "discord"};
-    r.push_back(ElectronCache("Discord cache", {TBase::kConfig, "discord"}, "Discord", discordProcesses, {"discord"}));
-    r.push_back(ElectronCache("Discord cache (Flatpak)", {TBase::kHome, ".var/app/com.discordapp.Discord/config/discord"},
+    r.push_back(ElectronCache(Msg("Discord cache"), {TBase::kConfig, "discord"}, "Discord", discordProcesses, {"discord"}));
+    r.push_back(ElectronCache(Msg("Discord cache (Flatpak)"), {TBase::kHome, ".var/app/com.discordapp.Discord/config/discord"},
                               "Discord", discordProcesses, {"discord"}));
-    r.push_back(ElectronCache("Discord cache (Snap)", {TBase::kHome, "snap/discord/current/.config/discord"}, "Discord",
+    r.push_back(ElectronCache(Msg("Discord cache (Snap)"), {TBase::kHome, "snap/discord/current/.config/discord"}, "Discord",
                               discordProcesses, {"discord"}));
-    r.push_back(ElectronCache("Slack cache", {TBase::kConfig, "Slack"}, "Slack", {"slack"}, {"slack"}));
-    r.push_back(ElectronCache("Slack cache (Flatpak)", {TBase::kHome, ".var/app/com.slack.Slack/config/Slack"}, "Slack",
+    r.push_back(ElectronCache(Msg("Slack cache"), {TBase::kConfig, "Slack"}, "Slack", {"slack"}, {"slack"}));
+    r.push_back(ElectronCache(Msg("Slack cache (Flatpak)"), {TBase::kHome, ".var/app/com.slack.Slack/config/Slack"}, "Slack",
                               {"slack"}, {"slack"}));
-    r.push_back(ElectronCache("Signal cache", {TBase::kConfig, "Signal"}, "Signal", {"signal-desktop"},
+    r.push_back(ElectronCache(Msg("Signal cache"), {TBase::kConfig, "Signal"}, "Signal", {"signal-desktop"},
                               {"signal-desktop"}));
-    r.push_back(ElectronCache("Signal cache (Flatpak)", {TBase::kHome, ".var/app/org.signal.Signal/config/Signal"},
+    r.push_back(ElectronCache(Msg("Signal cache (Flatpak)"), {TBase::kHome, ".var/app/org.signal.Signal/config/Signal"},
                               "Signal", {"signal-desktop"}, {"signal-desktop"}));
-    r.push_back(ElectronCache("Teams for Linux cache", {TBase::kConfig, "teams-for-linux"}, "Teams for Linux",
+    r.push_back(ElectronCache(Msg("Teams for Linux cache"), {TBase::kConfig, "teams-for-linux"}, "Teams for Linux",
                               {"teams-for-linux"}, {"teams-for-linux"}));
     r.push_back(ElectronCache(
-        "Teams for Linux cache (Flatpak)",
+        Msg("Teams for Linux cache (Flatpak)"),
         {TBase::kHome, ".var/app/com.github.IsmaelMartinez.teams_for_linux/config/teams-for-linux"}, "Teams for Linux",
         {"teams-for-linux"}, {"teams-for-linux"}));
-    r.push_back(ElectronCache("Teams for Linux cache (Snap)",
+    r.push_back(ElectronCache(Msg("Teams for Linux cache (Snap)"),
                               {TBase::kHome, "snap/teams-for-linux/current/.config/teams-for-linux"}, "Teams for Linux",
                               {"teams-for-linux"}, {"teams-for-linux"}));
-    r.push_back(ElectronCache("Element cache", {TBase::kConfig, "Element"}, "Element", {"element-desktop"},
+    r.push_back(ElectronCache(Msg("Element cache"), {TBase::kConfig, "Element"}, "Element", {"element-desktop"},
                               {"element-desktop", "im.riot.Riot"}));
-    r.push_back(ElectronCache("Obsidian cache", {TBase::kConfig, "obsidian"}, "Obsidian", {"obsidian"},
+    r.push_back(ElectronCache(Msg("Obsidian cache"), {TBase::kConfig, "obsidian"}, "Obsidian", {"obsidian"},
                               {"obsidian", "md.obsidian.Obsidian"}));
 
     // Developer tools' downloads and builds, which they fetch or make again when they need them.
     const std::vector<std::string> toolIcons{"applications-development"};
-    r.push_back({.name = "pip cache",
+    r.push_back({.name = Msg("pip cache"),
                  .folder = {TBase::kCache, "pip"},
                  .program = TProgramRow{"pip", {"pip", "pip3"}, {}, {}},
                  .icons = toolIcons});
     // npm and Yarn run as "node": their files in use tell instead.
-    r.push_back({.name = "npm cache", .folder = {TBase::kHome, ".npm/_cacache"}, .notInUse = true, .icons = toolIcons});
-    r.push_back({.name = "Yarn cache", .folder = {TBase::kCache, "yarn"}, .notInUse = true, .icons = toolIcons});
+    r.push_back({.name = Msg("npm cache"), .folder = {TBase::kHome, ".npm/_cacache"}, .notInUse = true, .icons = toolIcons});
+    r.push_back({.name = Msg("Yarn cache"), .folder = {TBase::kCache, "yarn"}, .notInUse = true, .icons = toolIcons});
     r.push_back(
-        {.name = "Yarn cache (Berry)", .folder = {TBase::kHome, ".yarn/berry/cache"}, .notInUse = true, .icons = toolIcons});
-    r.push_back({.name = "Go build cache",
+        {.name = Msg("Yarn cache (Berry)"), .folder = {TBase::kHome, ".yarn/berry/cache"}, .notInUse = true, .icons = toolIcons});
+    r.push_back({.name = Msg("Go build cache"),
                  .folder = {TBase::kCache, "go-build"},
                  .keepNames = {"README"},
                  .program = TProgramRow{"Go", {"go"}, {}, {}},
                  .icons = toolIcons});
     // The crates that Cargo downloaded, packed and unpacked; never its index, its programs or its
     // settings. Cargo holds ".package-cache" locked while it downloads.
-    r.push_back({.name = "Cargo downloads",
+    r.push_back({.name = Msg("Cargo downloads"),
                  .folder = {TBase::kHome, ".cargo"},
                  .subPaths = {"registry/cache", "registry/src"},
                  .keepMatchedFolders = true,
@@ -555,13 +557,13 @@ const std::vector<TRow>& LinuxRows() {
 
     // Shaders compiled by the graphics drivers.
     const std::vector<std::string> displayIcons{"video-display", "applications-graphics"};
-    r.push_back({.name = "Mesa shader cache",
+    r.push_back({.name = Msg("Mesa shader cache"),
                  .folder = {TBase::kCache, ""},
                  .subPaths = {"mesa_shader_cache", "mesa_shader_cache_db"},
                  .keepMatchedFolders = true,
                  .notInUse = true,
                  .icons = displayIcons});
-    r.push_back({.name = "NVIDIA shader cache",
+    r.push_back({.name = Msg("NVIDIA shader cache"),
                  .folder = {TBase::kHome, ""},
                  .subPaths = {".cache/nvidia/GLCache", ".nv/GLCache", ".nv/ComputeCache"},
                  .keepMatchedFolders = true,
@@ -571,7 +573,7 @@ const std::vector<TRow>& LinuxRows() {
     // Each Flatpak application's own cache folder, left alone while the application runs; those
     // with a line of their own above are left to it, and Spotify keeps the songs downloaded for
     // listening offline in its cache.
-    r.push_back({.name = "Flatpak application caches",
+    r.push_back({.name = Msg("Flatpak application caches"),
                  .folder = {TBase::kHome, ".var/app"},
                  .subPaths = {"*/cache"},
                  .keepMatchedFolders = true,
@@ -582,7 +584,7 @@ const std::vector<TRow>& LinuxRows() {
                                "com.spotify.Client"},
                  .icons = {"flatpak", "package-x-generic"}});
     // The previous desktop session's messages; the current session writes the file without ".old".
-    r.push_back({.name = "Previous session's error log",
+    r.push_back({.name = Msg("Previous session's error log"),
                  .folder = {TBase::kHome, ""},
                  .subPaths = {".xsession-errors.old"},
                  .subfolders = TSubfolders::kIgnore,
@@ -592,7 +594,7 @@ const std::vector<TRow>& LinuxRows() {
                  .icons = {"text-x-generic"}});
 
     // The system's own, for root only.
-    r.push_back({.name = "APT downloaded packages",
+    r.push_back({.name = Msg("APT downloaded packages"),
                  .folder = {TBase::kSystemRoot, "var/cache/apt/archives"},
                  .filePatterns = {"*.deb"},
                  .subfolders = TSubfolders::kIgnore,  // partial: downloads that go on
@@ -607,7 +609,7 @@ const std::vector<TRow>& LinuxRows() {
                                          {{TBase::kSystemRoot, "var/cache/apt/archives"}, "lock"}}},
                  .icons = {"package-x-generic"}});
     // Dumps being written are named ".#core..." until they are whole.
-    r.push_back({.name = "systemd core dumps",
+    r.push_back({.name = Msg("systemd core dumps"),
                  .folder = {TBase::kSystemRoot, "var/lib/systemd/coredump"},
                  .filePatterns = {"core.*"},
                  .subfolders = TSubfolders::kIgnore,
@@ -616,7 +618,7 @@ const std::vector<TRow>& LinuxRows() {
                  .icons = {"dialog-error"}});
     // Apport's reports, and kdump's folders named by the minute of the crash (YYYYMMDDHHMM); never
     // kdump's own files beside them.
-    r.push_back({.name = "Crash reports",
+    r.push_back({.name = Msg("Crash reports"),
                  .folder = {TBase::kSystemRoot, "var/crash"},
                  .subPaths = {"*.crash", "*.upload", "*.uploaded",
                               "[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]"},
@@ -625,7 +627,7 @@ const std::vector<TRow>& LinuxRows() {
                  .icons = {"dialog-error"}});
     // Logs that logrotate has set aside: numbered, compressed or dated. The journal and the
     // installer's record are no rotated logs; Slackware keeps its package database here.
-    r.push_back({.name = "Rotated logs",
+    r.push_back({.name = Msg("Rotated logs"),
                  .folder = {TBase::kSystemRoot, "var/log"},
                  .filePatterns = {"*.[0-9]", "*.[0-9][0-9]", "*.gz", "*.xz", "*.bz2", "*.zst", "*.old",
                                   "*-[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]"},
@@ -646,19 +648,19 @@ void AppendWindowsJunkItems(TBriskoObject& scanner, platform::SystemFacts& syste
                             platform::PathFiles& files) {
   const std::string profile = system.GetEnv("UserProfile");
   auto recent =
-      WindowsItem("Recent", KnownOr(system, KnownFolder::kRecent, Under(profile, std::string{kD} + "Recent" + kD)), 0);
+      WindowsItem(Msg("Recent"), KnownOr(system, KnownFolder::kRecent, Under(profile, std::string{kD} + "Recent" + kD)), 0);
   recent->Rules.Subfolders = TSubfolders::kIgnore;  // AutomaticDestinations, CustomDestinations
   scanner.Items().Add(std::move(recent));
   scanner.Items().Add(
-      WindowsItem("Temporary Internet Files",
+      WindowsItem(Msg("Temporary Internet Files"),
                   KnownOr(system, KnownFolder::kInternetCache,
                           Under(profile, std::string{kD} + "Local Settings" + kD + "Temporary Internet Files" + kD)),
                   kDay));
-  auto windowsTemp = WindowsItem("Windows Temp Folders", Under(system.GetEnv("WINDIR"), std::string{kD}), kDay);
+  auto windowsTemp = WindowsItem(Msg("Windows Temp Folders"), Under(system.GetEnv("WINDIR"), std::string{kD}), kDay);
   windowsTemp->Filter = "Temp";
   windowsTemp->Rules.KeepMatchedFolders = true;  // the system's own temporary folder stays
   scanner.Items().Add(std::move(windowsTemp));
-  auto userTemp = WindowsItem("Temporary files", system.GetKnownFolder(KnownFolder::kUserTemp), kDay);
+  auto userTemp = WindowsItem(Msg("Temporary files"), system.GetKnownFolder(KnownFolder::kUserTemp), kDay);
   userTemp->Rules.KeepNames.push_back("Low");  // the temporary folder of low-integrity programs
   scanner.Items().Add(std::move(userTemp));
 

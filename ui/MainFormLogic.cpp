@@ -106,7 +106,13 @@ void TMainFormLogic::RunPendingEvents(bool now) {
 int TMainFormLogic::ButtonWidth(int needed) { return std::clamp(needed, kButtonWidth, kWidestButton); }
 
 std::string TMainFormLogic::SizeLine(const TJunkItem& item) {
-  return item.Name + " " + std::to_string(item.SizeKB()) + " kb";
+  return ShownName(item) + " " + std::to_string(item.SizeKB()) + " kb";
+}
+
+std::string TMainFormLogic::ShownName(const TJunkItem& item) {
+  // The built-in names are texts of the catalogue (BuiltinLocations.cpp); a custom location is
+  // called what its user called it.
+  return item.SettingsFile.empty() ? Tr(item.Name.c_str()) : item.Name;
 }
 
 void TMainFormLogic::RunExclusively(TRun run, void (TMainFormLogic::*body)()) {
@@ -377,7 +383,7 @@ void TMainFormLogic::FillWithNames() {
       itemIcons_.push_back(std::move(themed));
     else
       itemIcons_.push_back(IconPicture(items[i].Icon()));
-    view_.AddLine(items[i].Name);
+    view_.AddLine(ShownName(items[i]));
     view_.SetLineTip(i, LineTip(items[i], ""));
   }
   // What the last run skipped no longer matches the new locations.

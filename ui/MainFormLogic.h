@@ -119,6 +119,9 @@ class TMainFormLogic {
 
   // The size line of a location: its name, one space, its size in kilobytes, then " kb".
   static std::string SizeLine(const TJunkItem& item);
+  // The name that the windows show for a location: a built-in one's in the chosen language (the
+  // programs' names in it stay as they are), a custom one's as the settings file gives it.
+  static std::string ShownName(const TJunkItem& item);
   // A line's tooltip: why the location was left alone (`reason`), else its folder, or "No folder
   // on this system" when it has none (an empty path, or an absolute one that names no folder).
   // After a Clean that could not delete everything (`notDeleted`), the lines that follow say how
