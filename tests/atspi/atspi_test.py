@@ -132,6 +132,10 @@ class Program:
                     "LC_MESSAGES": "", "QT_QPA_PLATFORM": "xcb", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
         for name in ("XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"):
             env.pop(name, None)
+        if env.get("ASAN_OPTIONS"):
+            # libxkbcommon-x11 hands strndup names that are not terminated, with their length, as
+            # strndup allows; the strict string checks would take that for a read past the end.
+            env["ASAN_OPTIONS"] += ":strict_string_checks=0"
         self.process = subprocess.Popen([executable], env=env)
         self.app = wait_for("the program on the accessibility bus", self._application)
 

@@ -127,8 +127,14 @@ class AccessibilityTest : public QObject {
     QCOMPARE(table->rowCount(), 3);
     QCOMPARE(table->columnCount(), 4);
     QStringList headers;
-    for (int column = 0; column < 4; ++column)
-      headers << table->cellAt(0, column)->tableCellInterface()->columnHeaderCells().value(0)->text(QAccessible::Name);
+    for (int column = 0; column < 4; ++column) {
+      // Qt makes these header cells afresh for each call and keeps them nowhere; only its cache may
+      // delete an interface, so they are handed to it to go.
+      const QList<QAccessibleInterface*> cells = table->cellAt(0, column)->tableCellInterface()->columnHeaderCells();
+      headers << cells.value(0)->text(QAccessible::Name);
+      for (QAccessibleInterface* cell : cells)
+        QAccessible::deleteAccessibleInterface(QAccessible::registerAccessibleInterface(cell));
+    }
     QCOMPARE(headers, QStringList({"Path", "Size", "Modified", "Not deleted"}));
     QCOMPARE(table->cellAt(0, 0)->text(QAccessible::Name), QString("sub/two"));
     QCOMPARE(table->cellAt(0, 1)->text(QAccessible::Name), QString("2.9 KB"));
