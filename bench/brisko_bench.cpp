@@ -89,10 +89,18 @@ void CompareClean(const std::string& work, const TreeShape& shape, const Options
   PrintRow("engine Clean", Median(engine) * 1000, "ms", "rm -rf of an identical copy", Median(rm) * 1000, 1.0);
 }
 
-// Analyses `tree` in a child process and returns that process's peak resident size in bytes.
-long PeakMemoryOfAnalyze(const std::string& tree) {
+// What a process that analysed a tree held: its peak resident size, and the bytes of what the
+// Analyze found (the lists, their folder table, the files' facts).
+struct AnalyzeMemory {
+  long peakBytes = -1;
+  long findingsBytes = -1;
+};
+
+// Analyses `tree` in a child process and returns what that process held.
+AnalyzeMemory MemoryOfAnalyze(const std::string& tree) {
+  AnalyzeMemory memory;
   int pipeFds[2];
-  if (pipe(pipeFds) != 0) return -1;
+  if (pipe(pipeFds) != 0) return memory;
   pid_t pid = fork();
   if (pid == 0) {
     close(pipeFds[0]);
@@ -101,18 +109,17 @@ long PeakMemoryOfAnalyze(const std::string& tree) {
     item.Analyze();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    long bytes = usage.ru_maxrss * 1024;
-    ssize_t ignored = write(pipeFds[1], &bytes, sizeof bytes);
+    const AnalyzeMemory measured{usage.ru_maxrss * 1024, static_cast<long>(item.FindingsBytes())};
+    ssize_t ignored = write(pipeFds[1], &measured, sizeof measured);
     (void)ignored;
     _exit(0);
   }
   close(pipeFds[1]);
-  long bytes = -1;
-  if (read(pipeFds[0], &bytes, sizeof bytes) != sizeof bytes) bytes = -1;
+  if (read(pipeFds[0], &memory, sizeof memory) != sizeof memory) memory = {};
   close(pipeFds[0]);
   int status;
   waitpid(pid, &status, 0);
-  return bytes;
+  return memory;
 }
 
 int Main(int argc, char** argv) {
@@ -141,12 +148,16 @@ int Main(int argc, char** argv) {
     big.files = options.bigFiles;
     std::string bigTree = work + "/big";
     TreeStats bigStats = BuildTree(bigTree, big);
-    std::vector<double> peaks;
-    for (int run = 0; run < std::min(options.runs, 3); ++run)
-      peaks.push_back(static_cast<double>(PeakMemoryOfAnalyze(bigTree)) / (1 << 20));
-    double bar = 2.0 * static_cast<double>(bigStats.pathBytes) / (1 << 20) + 50;
+    std::vector<double> peaks, held;
+    for (int run = 0; run < std::min(options.runs, 3); ++run) {
+      const AnalyzeMemory memory = MemoryOfAnalyze(bigTree);
+      peaks.push_back(static_cast<double>(memory.peakBytes) / (1 << 20));
+      held.push_back(static_cast<double>(memory.findingsBytes) / (1 << 20));
+    }
+    const double pathMiB = static_cast<double>(bigStats.pathBytes) / (1 << 20);
     PrintRow("peak memory, Analyze of " + std::to_string(bigStats.files) + " files", Median(peaks), "MiB",
-             "2 x path bytes + 50 MiB", bar, 1.0);
+             "2 x path bytes + 50 MiB", 2 * pathMiB + 50, 1.0);
+    PrintRow("what Analyze keeps of them", Median(held), "MiB", "their full paths' bytes", pathMiB, 1.0);
 #ifdef BRISKO_BENCH_GUI
     {
       std::vector<double> analyses, opens, scrolls;

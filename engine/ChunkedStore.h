@@ -27,6 +27,10 @@ class ChunkedVector {
     blocks_.clear();
     size_ = 0;
   }
+  // The bytes its blocks take.
+  std::size_t HeldBytes() const {
+    return blocks_.size() * kBlock * sizeof(T) + blocks_.capacity() * sizeof(blocks_[0]);
+  }
 
  private:
   std::vector<std::unique_ptr<T[]>> blocks_;
@@ -51,6 +55,7 @@ class ChunkedText {
     if (blocks_.empty() || used_ + length > blockSize_) {
       blockSize_ = length > kBlock ? length : kBlock;
       blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize_));
+      sizes_.push_back(blockSize_);
       used_ = 0;
     }
     char* at = blocks_.back().get() + used_;
@@ -62,13 +67,23 @@ class ChunkedText {
     return span;
   }
   std::string_view View(const Span& span) const { return {blocks_[span.block].get() + span.offset, span.length}; }
+  // Where the string stored at `offset` of `block` begins.
+  const char* At(std::uint32_t block, std::uint32_t offset) const { return blocks_[block].get() + offset; }
   void clear() {
     blocks_.clear();
+    sizes_.clear();
     used_ = blockSize_ = 0;
+  }
+  // The bytes its blocks take.
+  std::size_t HeldBytes() const {
+    std::size_t bytes = blocks_.capacity() * sizeof(blocks_[0]) + sizes_.capacity() * sizeof(sizes_[0]);
+    for (std::size_t size : sizes_) bytes += size;
+    return bytes;
   }
 
  private:
   std::vector<std::unique_ptr<char[]>> blocks_;
+  std::vector<std::size_t> sizes_;
   std::size_t used_ = 0;
   std::size_t blockSize_ = 0;
 };

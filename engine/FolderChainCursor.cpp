@@ -5,39 +5,25 @@
 
 namespace brisko {
 
-bool FolderChainCursor::MoveTo(std::string_view folders) {
-  constexpr char kD = platform::kPathDelimiter;
-  std::size_t common = static_cast<std::size_t>(
-      std::mismatch(at_.begin(), at_.begin() + static_cast<std::ptrdiff_t>(std::min(at_.size(), folders.size())),
-                    folders.begin())
-          .first -
-      at_.begin());
-  bool boundary = (common == at_.size() || at_[common] == kD) && (common == folders.size() || folders[common] == kD);
-  if (!boundary) {
-    std::size_t delimiter = common == 0 ? std::string::npos : at_.rfind(kD, common - 1);
-    common = delimiter == std::string::npos ? 0 : delimiter;
-  }
-  if (at_.size() > common) {
-    std::size_t levels =
-        static_cast<std::size_t>(std::count(at_.begin() + static_cast<std::ptrdiff_t>(common), at_.end(), kD));
-    if (common == 0) ++levels;
-    while (levels-- > 0) chain_.Pop();
-    at_.resize(common);
+bool FolderChainCursor::MoveTo(TFolderIndex folder) {
+  if (at_.back() == folder) return !chain_.Broken();
+  FoldersDownTo(table_, folder, wanted_);
+  const std::size_t shared = static_cast<std::size_t>(
+      std::mismatch(at_.begin(), at_.end(), wanted_.begin(), wanted_.end()).first - at_.begin());
+  while (at_.size() > shared) {
+    chain_.Pop();
+    at_.pop_back();
   }
   if (chain_.Broken()) return false;
-  for (std::size_t from = common; from < folders.size();) {
-    if (folders[from] == kD) ++from;
-    std::size_t end = std::min(folders.find(kD, from), folders.size());
-    name_.assign(folders.substr(from, end - from));
+  for (std::size_t i = shared; i < wanted_.size(); ++i) {
     const platform::FolderHandle parent = chain_.Top();
+    name_.assign(table_.CName(wanted_[i]));
     if (!chain_.Push(name_.c_str())) return false;
     if (accept_ && !accept_(parent, chain_.Top())) {
       chain_.Pop();
       return false;
     }
-    if (!at_.empty()) at_ += kD;
-    at_ += name_;
-    from = end;
+    at_.push_back(wanted_[i]);
   }
   return true;
 }

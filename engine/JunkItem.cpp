@@ -30,6 +30,7 @@ void TJunkFindings::Clear() {
   analysed = false;
   files.Clear();
   folders.Clear();
+  folderTable.Reset({});
   fileFacts.clear();
   describedFrom = kNotDescribed;
   described.reset();

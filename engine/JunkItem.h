@@ -44,9 +44,15 @@ struct TJunkFindings {
   };
   static constexpr std::size_t kNotDescribed = static_cast<std::size_t>(-1);
 
+  TJunkFindings() = default;
+  TJunkFindings(const TJunkFindings&) = delete;
+  TJunkFindings& operator=(const TJunkFindings&) = delete;
+
   std::int64_t sizeKB = 0;
-  TPathList files;
-  TPathList folders;
+  // The folders that the lists' entries lie in, the searched folder first.
+  TFolderTable folderTable;
+  TPathList files{folderTable};
+  TPathList folders{folderTable};
   ChunkedVector<TFileFacts> fileFacts;
   bool analysed = false;
   // Files from this index on are descriptions of items (TCleanRules::DescribedItems), deleted last.
@@ -63,6 +69,10 @@ struct TJunkFindings {
 
   // Forgets everything, as a new Analyze begins.
   void Clear();
+  // The bytes that the lists, the folder table and the files' facts hold.
+  std::size_t HeldBytes() const {
+    return folderTable.HeldBytes() + files.HeldBytes() + folders.HeldBytes() + fileFacts.HeldBytes();
+  }
 };
 
 // One cleanable location: a display name, a folder, an optional filter on the names of the
@@ -136,10 +146,14 @@ class TJunkItem {
   // Kilobytes of the files found by the last Analyze, each file's size divided by 1024 and
   // truncated before it is added.
   std::int64_t SizeKB() const { return found_.sizeKB; }
-  // Full paths of the files found by the last Analyze, in search order.
+  // The files found by the last Analyze, in search order: Files()[i] is the full path of the i-th,
+  // put together when asked for; Folder(i) and Name(i) say where it lies in the folder table.
   const TPathList& Files() const { return found_.files; }
-  // Full paths of the folders that Clean removes, as found by the last Analyze.
+  // The folders that Clean removes, as found by the last Analyze, likewise.
   const TPathList& Folders() const { return found_.folders; }
+  // The bytes that what the last Analyze found holds in memory: its lists, their folders' table
+  // and the files' sizes and times.
+  std::size_t FindingsBytes() const { return found_.HeldBytes(); }
   // What the last Analyze took of file i of Files (i < Files().Count()): its size in bytes, -1
   // when it could not be opened for reading, and the last change of its content in seconds since
   // 1970-01-01 UTC, 0 when not known.

@@ -83,7 +83,7 @@ bool JunkItemRun::LeafMayGo(FolderHandle folder, const char* name) {
 }
 
 JunkItemRun::TLeaf JunkItemRun::DeleteLeaf(FolderHandle folder, const char* name, bool orEmptyFolder,
-                                           platform::DeleteResult* why) {
+                                           platform::DeleteResult* why, const platform::FileIdentity* listed) {
   using platform::DeleteResult;
   // Something already gone is no failure: someone else deleted or moved it first.
   const auto outcome = [why](DeleteResult result) {
@@ -93,7 +93,7 @@ JunkItemRun::TLeaf JunkItemRun::DeleteLeaf(FolderHandle folder, const char* name
   };
   const TRuleJudge* judge = Judge();
   if (!judge) {
-    const DeleteResult asFile = walk_.DeleteEntry(folder, name);
+    const DeleteResult asFile = walk_.DeleteEntry(folder, name, listed);
     if (!orEmptyFolder || asFile == DeleteResult::kDeleted || asFile == DeleteResult::kGone) return outcome(asFile);
     const DeleteResult asFolder = walk_.RemoveEmptyFolder(folder, name);
     if (asFolder == DeleteResult::kDeleted || asFolder == DeleteResult::kGone) return TLeaf::kDeleted;
@@ -106,11 +106,14 @@ JunkItemRun::TLeaf JunkItemRun::DeleteLeaf(FolderHandle folder, const char* name
     facts = walk_.Facts(folder, name);
     if (facts && facts->kind == platform::EntryKind::kNone) return TLeaf::kDeleted;
     if (!facts || !judge->FactsMayGo(*facts)) return TLeaf::kKept;
+    // Judged by another entry's facts: that one is not what was listed.
+    if (listed && facts->identity != *listed) return outcome(DeleteResult::kChanged);
   }
-  if (!rules_.NotInUse) return outcome(walk_.DeleteEntry(folder, name));
+  if (!rules_.NotInUse) return outcome(walk_.DeleteEntry(folder, name, listed));
   // Decided at the moment of the deletion: a file opened or mapped since Analyze, or since the
   // last look, stays. What is not a regular file cannot be told unused.
   if (!facts || facts->kind != platform::EntryKind::kFile) return TLeaf::kKept;
+  // (facts->identity is the listed one's when there is one.)
   switch (walk_.DeleteFileIfUnused(folder, name, facts->identity)) {
     case platform::UnusedDeletion::kDeleted: return TLeaf::kDeleted;
     case platform::UnusedDeletion::kInUse:

@@ -78,8 +78,10 @@ class JunkItemRun {
   // file that the rules want unused goes only if no process uses it at the moment it is deleted
   // (FolderWalk::DeleteFileIfUnused). With `orEmptyFolder`, and without rules, an empty folder that
   // could not be entered goes too. On kFailed, `why` (when given) says what the system answered.
+  // With `listed`, the entry goes only while it is still that entry (FolderWalk::DeleteEntry);
+  // another one that has its name since stays, as kFailed with kChanged.
   TLeaf DeleteLeaf(platform::FolderHandle folder, const char* name, bool orEmptyFolder = false,
-                   platform::DeleteResult* why = nullptr);
+                   platform::DeleteResult* why = nullptr, const platform::FileIdentity* listed = nullptr);
   // Counts one entry, and every few entries lets the caller's window run. Throws TRunStopped once
   // the item was asked to stop.
   void Tick();

@@ -15,33 +15,15 @@ using platform::DeleteResult;
 using platform::EntryList;
 using platform::FolderHandle;
 
-namespace {
-
-// Splits a stored path below the location's folder into the folders on the way ("a/b") and the
-// entry's own name; false when it does not lie below `rootPrefix`.
-bool SplitBelow(std::string_view path, std::string_view rootPrefix, std::string_view& folders, std::string& name) {
-  if (path.compare(0, rootPrefix.size(), rootPrefix) != 0) return false;
-  std::string_view relative = path.substr(rootPrefix.size());
-  std::size_t slash = relative.rfind(platform::kPathDelimiter);
-  folders = slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash);
-  name.assign(slash == std::string_view::npos ? relative : relative.substr(slash + 1));
-  return !name.empty();
-}
-
-}  // namespace
-
 JunkRemoval::JunkRemoval(JunkItemRun& run, const TJunkFindings& found, TNotDeleted& notDeleted)
     : run_(run), walk_(run.Walk()), found_(found), notDeleted_(notDeleted) {}
 
-bool JunkRemoval::FoldersAllowed(std::string_view folders) const {
+bool JunkRemoval::FoldersAllowed(TFolderIndex folder) const {
   const TRuleJudge* judge = run_.Judge();
   if (!judge) return true;
-  while (!folders.empty()) {
-    std::size_t end = folders.find(platform::kPathDelimiter);
-    if (!judge->FolderNameAllowed(folders.substr(0, end))) return false;
-    if (end == std::string_view::npos) break;
-    folders.remove_prefix(end + 1);
-  }
+  const TFolderTable& table = found_.folderTable;
+  for (; folder != kTopFolder; folder = table.Parent(folder))
+    if (!judge->FolderNameAllowed(table.CName(folder))) return false;
   return true;
 }
 
@@ -50,7 +32,22 @@ void JunkRemoval::Remove(FolderHandle root) {
   if (root != platform::kNoFolder) states = FoldersChangedRecently(root);
   DeleteFiles(root, std::min(found_.describedFrom, found_.files.Count()));
   if (root != platform::kNoFolder) RemoveFolders(root, states);
+  if (root != platform::kNoFolder) AccountReplaced(root);
   DeleteDescriptions(root);
+}
+
+// The files that another entry had replaced by the time Clean came to them, written down once the
+// folders found are removed: one that lay in such a folder went with it.
+void JunkRemoval::AccountReplaced(FolderHandle root) {
+  const TPathList& files = found_.files;
+  FolderChain chain(walk_, root);
+  FolderChainCursor cursor(chain, found_.folderTable);
+  TPathComposer paths(found_.folderTable);
+  for (std::size_t i : replaced_) {
+    const bool moved = cursor.MoveTo(files.Folder(i));
+    if (moved ? IsGone(chain.Top(), files.CName(i)) : !chain.Broken()) continue;
+    notDeleted_.Add(paths.Compose(files.Folder(i), files.Name(i)), {}, false, TNotDeletedReason::kChanged);
+  }
 }
 
 bool JunkRemoval::IsGone(FolderHandle parent, const char* name) {
@@ -58,42 +55,52 @@ bool JunkRemoval::IsGone(FolderHandle parent, const char* name) {
   return facts && facts->kind == platform::EntryKind::kNone;
 }
 
-// Deletes the first `count` files by resolving each stored path again, one folder at a time from
-// the location's folder. `root` is kNoFolder when nothing may be deleted; the files are still
-// reported.
+// Deletes the first `count` files by finding each again, one folder at a time from the location's
+// folder. `root` is kNoFolder when nothing may be deleted; the files are still reported.
 void JunkRemoval::DeleteFiles(FolderHandle root, std::size_t count) {
+  const TPathList& files = found_.files;
   std::optional<FolderChain> chain;
   std::optional<FolderChainCursor> cursor;
   if (root != platform::kNoFolder) {
     chain.emplace(walk_, root);
-    cursor.emplace(*chain, [this](FolderHandle parent, FolderHandle folder) { return run_.MayEnter(parent, folder); });
+    cursor.emplace(*chain, found_.folderTable,
+                   [this](FolderHandle parent, FolderHandle folder) { return run_.MayEnter(parent, folder); });
   }
   const TJunkFoundEvent& report = run_.Report();
-  const std::string rootPrefix = platform::ChildPrefix(found_.analysedPath);
-  std::string path, name;
+  TPathComposer paths(found_.folderTable);
   bool lostTheWay = false;
   for (std::size_t i = 0; i < count; ++i) {
     run_.Tick();
-    path.assign(found_.files[i]);
+    const std::string& path = paths.Compose(files.Folder(i), files.Name(i));
     if (report) report(path);
     if (lostTheWay) notDeleted_.Add(path, {}, false, TNotDeletedReason::kChanged);
-    std::string_view folders;
-    if (!cursor || !SplitBelow(path, rootPrefix, folders, name)) continue;
-    if (!FoldersAllowed(folders)) {
+    if (!cursor) continue;
+    if (!FoldersAllowed(files.Folder(i))) {
       // The application whose folder holds it has started since Analyze: the file is its own again.
       notDeleted_.Add(path, {}, false, TNotDeletedReason::kInUse);
       continue;
     }
-    if (cursor->MoveTo(folders)) {
+    if (cursor->MoveTo(files.Folder(i))) {
       const FolderHandle folder = chain->Top();
+      const char* name = files.CName(i);
+      const std::optional<platform::FileIdentity> listed = files.Identity(i);
+      if (!listed) {
+        // Analyze could not tell this entry from another that might take its name: it stays.
+        if (!IsGone(folder, name)) notDeleted_.Add(path, {}, false, TNotDeletedReason::kFailed);
+        continue;
+      }
       platform::DeleteResult why = platform::DeleteResult::kFailed;
-      switch (run_.DeleteLeaf(folder, name.c_str(), /*orEmptyFolder=*/false, &why)) {
+      switch (run_.DeleteLeaf(folder, name, /*orEmptyFolder=*/false, &why, &*listed)) {
         case JunkItemRun::TLeaf::kDeleted: break;
         case JunkItemRun::TLeaf::kKept:
-          if (!IsGone(folder, name.c_str())) notDeleted_.Add(path, {}, false, TNotDeletedReason::kChanged);
+          if (!IsGone(folder, name)) notDeleted_.Add(path, {}, false, TNotDeletedReason::kChanged);
           break;
         case JunkItemRun::TLeaf::kInUse: notDeleted_.Add(path, {}, false, TNotDeletedReason::kInUse); break;
         case JunkItemRun::TLeaf::kFailed:
+          if (why == DeleteResult::kChanged) {
+            replaced_.push_back(i);
+            break;
+          }
           // A folder where the file was: it was replaced since Analyze.
           notDeleted_.Add(path, {}, false,
                           why == DeleteResult::kWrongKind ? TNotDeletedReason::kChanged : NotDeletedReasonOf(why));
@@ -118,15 +125,13 @@ std::vector<JunkRemoval::TFolderState> JunkRemoval::FoldersChangedRecently(Folde
   std::vector<TFolderState> states;
   const TRuleJudge* judge = run_.Judge();
   if (!judge || run_.Rules().MinimumAgeSeconds <= 0) return states;
-  states.assign(found_.folders.Count(), TFolderState::kChangedRecently);
+  const TPathList& folders = found_.folders;
+  states.assign(folders.Count(), TFolderState::kChangedRecently);
   FolderChain chain(walk_, root);
-  FolderChainCursor cursor(chain);
-  const std::string rootPrefix = platform::ChildPrefix(found_.analysedPath);
-  std::string name;
-  for (std::size_t i = 0; i < found_.folders.Count(); ++i) {
-    std::string_view folders;
-    if (!SplitBelow(found_.folders[i], rootPrefix, folders, name) || !cursor.MoveTo(folders)) continue;
-    std::optional<platform::EntryFacts> facts = walk_.Facts(chain.Top(), name.c_str());
+  FolderChainCursor cursor(chain, found_.folderTable);
+  for (std::size_t i = 0; i < folders.Count(); ++i) {
+    if (!cursor.MoveTo(folders.Folder(i))) continue;
+    std::optional<platform::EntryFacts> facts = walk_.Facts(chain.Top(), folders.CName(i));
     if (facts && facts->kind == platform::EntryKind::kNone)
       states[i] = TFolderState::kGone;
     else if (facts && judge->FolderIsOldEnough(*facts))
@@ -139,36 +144,35 @@ std::vector<JunkRemoval::TFolderState> JunkRemoval::FoldersChangedRecently(Folde
 // first entry that cannot be removed ends the removal of that folder, and the next one follows. A
 // folder changed too recently stays.
 void JunkRemoval::RemoveFolders(FolderHandle root, const std::vector<TFolderState>& states) {
+  const TPathList& folders = found_.folders;
   FolderChain chain(walk_, root);
-  FolderChainCursor cursor(chain, [this](FolderHandle parent, FolderHandle folder) { return run_.MayEnter(parent, folder); });
-  const std::string rootPrefix = platform::ChildPrefix(found_.analysedPath);
-  std::string name;
-  for (std::size_t i = 0; i < found_.folders.Count(); ++i) {
-    const std::string_view path = found_.folders[i];
+  FolderChainCursor cursor(chain, found_.folderTable,
+                           [this](FolderHandle parent, FolderHandle folder) { return run_.MayEnter(parent, folder); });
+  TPathComposer paths(found_.folderTable);
+  for (std::size_t i = 0; i < folders.Count(); ++i) {
     const TFolderState state = i < states.size() ? states[i] : TFolderState::kMayGo;
     if (state == TFolderState::kGone) continue;
     if (state == TFolderState::kChangedRecently) {
-      notDeleted_.Add(path, {}, true, TNotDeletedReason::kChanged);
+      notDeleted_.Add(paths.Compose(folders.Folder(i), folders.Name(i)), {}, true, TNotDeletedReason::kChanged);
       continue;
     }
-    std::string_view folders;
-    if (!SplitBelow(path, rootPrefix, folders, name)) continue;
-    if (!FoldersAllowed(folders)) {
-      notDeleted_.Add(path, {}, true, TNotDeletedReason::kInUse);
+    if (!FoldersAllowed(folders.Folder(i))) {
+      notDeleted_.Add(paths.Compose(folders.Folder(i), folders.Name(i)), {}, true, TNotDeletedReason::kInUse);
       continue;
     }
-    if (!cursor.MoveTo(folders)) {
+    if (!cursor.MoveTo(folders.Folder(i))) {
       if (chain.Broken()) {
-        for (std::size_t rest = i; rest < found_.folders.Count(); ++rest)
-          notDeleted_.Add(found_.folders[rest], {}, true, TNotDeletedReason::kChanged);
+        for (std::size_t rest = i; rest < folders.Count(); ++rest)
+          notDeleted_.Add(paths.Compose(folders.Folder(rest), folders.Name(rest)), {}, true,
+                          TNotDeletedReason::kChanged);
         return;
       }
       if (!IsGone(chain.Top(), cursor.StoppedAt().c_str()))
-        notDeleted_.Add(path, {}, true, TNotDeletedReason::kChanged);
+        notDeleted_.Add(paths.Compose(folders.Folder(i), folders.Name(i)), {}, true, TNotDeletedReason::kChanged);
       continue;
     }
-    if (std::optional<TNotDeletedReason> why = RemoveTree(chain.Top(), name.c_str()))
-      notDeleted_.Add(path, {}, true, *why);
+    if (std::optional<TNotDeletedReason> why = RemoveTree(chain.Top(), folders.CName(i)))
+      notDeleted_.Add(paths.Compose(folders.Folder(i), folders.Name(i)), {}, true, *why);
   }
 }
 
@@ -192,33 +196,48 @@ void JunkRemoval::DeleteDescriptions(FolderHandle root) {
         (!descriptions->Push(described->DescriptionsFolder.c_str()) || !run_.MayEnter(root, descriptions->Top())))
       descriptions.reset();
   }
-  std::string prefix;
-  if (described) {
-    prefix = platform::ChildPrefix(found_.analysedPath);
-    if (!described->DescriptionsFolder.empty()) prefix += described->DescriptionsFolder + platform::kPathDelimiter;
-  }
-  std::string path;
-  for (std::size_t i = found_.describedFrom; i < found_.files.Count(); ++i) {
+  const TPathList& files = found_.files;
+  const TFolderTable& table = found_.folderTable;
+  TPathComposer paths(table);
+  for (std::size_t i = found_.describedFrom; i < files.Count(); ++i) {
     run_.Tick();
-    path.assign(found_.files[i]);
-    if (report) report(path);
-    if (!descriptions || path.compare(0, prefix.size(), prefix) != 0) continue;
-    std::string name = path.substr(prefix.size());
-    if (name.find(platform::kPathDelimiter) != std::string::npos || !described->IsDescription(name)) continue;
+    if (report) report(paths.Compose(files.Folder(i), files.Name(i)));
+    // Only a description that lies right in the descriptions' folder, as these rules name it (the
+    // location's own folder when they name none).
+    const TFolderIndex folder = files.Folder(i);
+    if (!descriptions) continue;
+    if (described->DescriptionsFolder.empty()
+            ? folder != kTopFolder
+            : folder == kTopFolder || table.Parent(folder) != kTopFolder ||
+                  described->DescriptionsFolder != table.CName(folder))
+      continue;
+    const std::string_view name = files.Name(i);
+    if (!described->IsDescription(name)) continue;
     bool itemGone = itemsGone;
     if (items) {
       std::string item = described->ItemOf(name);
       itemGone = IsGone(items->Top(), item.c_str());
     }
     if (!itemGone) continue;
-    // Judged as every entry is, just before it goes.
+    const std::optional<platform::FileIdentity> listed = files.Identity(i);
+    if (!listed) {
+      // Analyze could not tell this entry from another that might take its name: it stays.
+      if (!IsGone(descriptions->Top(), files.CName(i)))
+        notDeleted_.Add(paths.Compose(folder, name), {}, false, TNotDeletedReason::kFailed);
+      continue;
+    }
+    // Judged as every entry is, just before it goes, and only while it is still the one listed.
     DeleteResult why = DeleteResult::kFailed;
-    switch (run_.DeleteLeaf(descriptions->Top(), name.c_str(), /*orEmptyFolder=*/false, &why)) {
+    switch (run_.DeleteLeaf(descriptions->Top(), files.CName(i), /*orEmptyFolder=*/false, &why, &*listed)) {
       case JunkItemRun::TLeaf::kDeleted: break;
-      case JunkItemRun::TLeaf::kKept: notDeleted_.Add(path, {}, false, TNotDeletedReason::kChanged); break;
-      case JunkItemRun::TLeaf::kInUse: notDeleted_.Add(path, {}, false, TNotDeletedReason::kInUse); break;
+      case JunkItemRun::TLeaf::kKept:
+        notDeleted_.Add(paths.Compose(folder, name), {}, false, TNotDeletedReason::kChanged);
+        break;
+      case JunkItemRun::TLeaf::kInUse:
+        notDeleted_.Add(paths.Compose(folder, name), {}, false, TNotDeletedReason::kInUse);
+        break;
       case JunkItemRun::TLeaf::kFailed:
-        notDeleted_.Add(path, {}, false,
+        notDeleted_.Add(paths.Compose(folder, name), {}, false,
                         why == DeleteResult::kWrongKind ? TNotDeletedReason::kChanged : NotDeletedReasonOf(why));
         break;
     }

@@ -1,16 +1,15 @@
 // The removal of a location's Clean: deletes the files and removes the folders that its last
 // Analyze found, working from the location's folder, which the run has opened and checked.
 //
-// Every stored path is resolved again from that folder, one folder at a time through a FolderChain,
-// so a folder replaced by a link since Analyze cannot redirect the removal. Links are removed as
-// links and never followed; mount points are never entered. The run (JunkItemRun) judges every
-// folder before it is entered and every entry just before it goes: what no longer passes the
-// location's rules stays, and so do the folders that hold it. What stays of the entries found is
-// written down with the reason (NotDeleted.h).
+// Every entry found is looked up again from that folder by the names of the folders it lies in,
+// one folder at a time through a FolderChain, so a folder replaced by a link since Analyze cannot
+// redirect the removal. Links are removed as links and never followed; mount points are never
+// entered. The run (JunkItemRun) judges every folder before it is entered and every entry just
+// before it goes: what no longer passes the location's rules stays, and so do the folders that
+// hold it. What stays of the entries found is written down with the reason (NotDeleted.h).
 #pragma once
 
 #include <cstddef>
-#include <string_view>
 #include <vector>
 
 #include <cstdint>
@@ -42,10 +41,11 @@ class JunkRemoval {
   std::vector<TFolderState> FoldersChangedRecently(platform::FolderHandle root);
   void RemoveFolders(platform::FolderHandle root, const std::vector<TFolderState>& states);
   void DeleteDescriptions(platform::FolderHandle root);
-  // Whether the rules let every folder on the way `folders` ("a/b", relative to the location's
-  // folder) be entered by its name: a folder that became one the rules keep (a sandboxed
-  // application's that started to run) holds nothing that may go.
-  bool FoldersAllowed(std::string_view folders) const;
+  void AccountReplaced(platform::FolderHandle root);
+  // Whether the rules let every folder from the location's folder down to `folder` be entered by
+  // its name: a folder that became one the rules keep (a sandboxed application's that started to
+  // run) holds nothing that may go.
+  bool FoldersAllowed(TFolderIndex folder) const;
   // Why the folder `name` of `parent` stays; nullopt when it was removed or is gone.
   std::optional<TNotDeletedReason> RemoveTree(platform::FolderHandle parent, const char* name);
   // Why the entry `name` of `parent`, not entered as a folder, stays; nullopt when it went or is gone.
@@ -57,6 +57,8 @@ class JunkRemoval {
   platform::FolderWalk& walk_;  // the run's
   const TJunkFindings& found_;
   TNotDeleted& notDeleted_;
+  // The files found whose names held other entries when Clean came to them, by their place.
+  std::vector<std::size_t> replaced_;
 };
 
 }  // namespace brisko

@@ -21,8 +21,9 @@ JunkSearch::JunkSearch(JunkItemRun& run, TJunkFindings& found) : run_(run), walk
 
 void JunkSearch::Search(FolderHandle root, const std::string& path, const std::string& filter) {
   const TCleanRules& rules = run_.Rules();
+  found_.folderTable.Reset(path);
   if (rules.DescribedItems) {
-    CollectDescribedItems(root, path);
+    CollectDescribedItems(root);
   } else if (!rules.SubPaths.empty()) {
     std::vector<std::vector<std::string>> paths;
     std::vector<std::size_t> live;
@@ -37,9 +38,9 @@ void JunkSearch::Search(FolderHandle root, const std::string& path, const std::s
       live.push_back(paths.size());
       paths.push_back(std::move(names));
     }
-    CollectSubPaths(root, platform::ChildPrefix(path), paths, live, 0);
+    CollectSubPaths(root, kTopFolder, paths, live, 0);
   } else if (filter.empty())
-    CollectFiles(root, platform::ChildPrefix(path), rules.Subfolders == TSubfolders::kRemove);
+    CollectFiles(root, kTopFolder, rules.Subfolders == TSubfolders::kRemove);
   else
     CollectFilteredFolders(root, path, filter);
 }
@@ -61,17 +62,17 @@ void JunkSearch::CollectFilteredFolders(FolderHandle root, const std::string& pa
     bool entered = chain.Push(entries.CName(i));
     if (entered && !run_.MayEnter(root, chain.Top())) continue;
     if (!entered && run_.Elevated() && !entries.Has(i, platform::kEntryLink)) continue;
-    if (!rules.KeepMatchedFolders) found_.folders.Add(fullPath);
+    if (!rules.KeepMatchedFolders) found_.folders.Add(kTopFolder, entries.Name(i), std::nullopt);
     if (!entered) continue;
-    CollectFiles(chain.Top(), platform::ChildPrefix(fullPath),
+    CollectFiles(chain.Top(), found_.folderTable.Add(kTopFolder, entries.Name(i)),
                  rules.KeepMatchedFolders && rules.Subfolders == TSubfolders::kRemove);
   }
 }
 
-// What the SubPaths reach below `folder` (whose path is `prefix` without its delimiter): `live`
-// are the indexes of the `paths` that have come this far, `depth` the name of theirs to match
-// here. An entry that ends one of them is reached, and is not searched for the longer ones.
-void JunkSearch::CollectSubPaths(FolderHandle folder, const std::string& prefix,
+// What the SubPaths reach below `folder`, which `index` of the folder table stands for: `live` are
+// the indexes of the `paths` that have come this far, `depth` the name of theirs to match here. An
+// entry that ends one of them is reached, and is not searched for the longer ones.
+void JunkSearch::CollectSubPaths(FolderHandle folder, TFolderIndex index,
                                  const std::vector<std::vector<std::string>>& paths,
                                  const std::vector<std::size_t>& live, std::size_t depth) {
   const TRuleJudge* judge = run_.Judge();
@@ -93,20 +94,18 @@ void JunkSearch::CollectSubPaths(FolderHandle folder, const std::string& prefix,
     if (!ends && deeper.empty()) continue;
     const bool isFolder = entries.Has(i, platform::kEntryFolder);
     if (isFolder && judge && !judge->FolderNameAllowed(name)) continue;
-    std::string fullPath = prefix + std::string(name);
     if (ends) {
-      CollectReached(folder, entries, i, fullPath);
+      CollectReached(folder, index, entries, i);
       continue;
     }
     if (!isFolder || entries.Has(i, platform::kEntryLink)) continue;
     FolderChain chain(walk_, folder);
     if (!chain.Push(entries.CName(i)) || !run_.MayEnter(folder, chain.Top())) continue;
-    CollectSubPaths(chain.Top(), fullPath + platform::kPathDelimiter, paths, deeper, depth + 1);
+    CollectSubPaths(chain.Top(), found_.folderTable.Add(index, name), paths, deeper, depth + 1);
   }
 }
 
-void JunkSearch::CollectReached(FolderHandle folder, const EntryList& entries, std::size_t i,
-                                const std::string& fullPath) {
+void JunkSearch::CollectReached(FolderHandle folder, TFolderIndex index, const EntryList& entries, std::size_t i) {
   const TCleanRules& rules = run_.Rules();
   const char* name = entries.CName(i);
   // What a SubPath reaches and keeps is a folder: a link in its place is not it, and stays. On
@@ -120,15 +119,15 @@ void JunkSearch::CollectReached(FolderHandle folder, const EntryList& entries, s
     const bool entered = !link && chain.Push(name);
     if (entered && !run_.MayEnter(folder, chain.Top())) return;
     if (!entered && !link && run_.Elevated()) return;
-    if (!rules.KeepMatchedFolders && FolderMayBeRemoved(folder, name)) found_.folders.Add(fullPath);
+    if (!rules.KeepMatchedFolders && FolderMayBeRemoved(folder, name))
+      found_.folders.Add(index, entries.Name(i), std::nullopt);
     if (!entered) return;
-    CollectFiles(chain.Top(), fullPath + platform::kPathDelimiter,
+    CollectFiles(chain.Top(), found_.folderTable.Add(index, entries.Name(i)),
                  rules.KeepMatchedFolders && rules.Subfolders == TSubfolders::kRemove);
     return;
   }
   if (run_.Judge() && !run_.LeafMayGo(folder, name)) return;
-  found_.files.Add(fullPath);
-  AddMeasure(folder, name);
+  AddFile(folder, index, name);
 }
 
 bool JunkSearch::FolderMayBeRemoved(FolderHandle folder, const char* name) {
@@ -143,23 +142,22 @@ bool JunkSearch::FolderMayBeRemoved(FolderHandle folder, const char* name) {
 // The items of a location whose items are described, each by a file of its own: the items as a
 // plain location's files and folders, then the descriptions, which Clean deletes last, each read
 // for what it says of its item.
-void JunkSearch::CollectDescribedItems(FolderHandle root, const std::string& path) {
+void JunkSearch::CollectDescribedItems(FolderHandle root) {
   const TCleanRules::TDescribedItems& described = *run_.Rules().DescribedItems;
-  const std::string prefix = platform::ChildPrefix(path);
   found_.described = described;
   auto open = [&](FolderChain& chain, const std::string& folder) {
     return folder.empty() || (chain.Push(folder.c_str()) && run_.MayEnter(root, chain.Top()));
   };
-  auto prefixOf = [&](const std::string& folder) {
-    return folder.empty() ? prefix : prefix + folder + platform::kPathDelimiter;
+  auto indexOf = [&](const std::string& folder) {
+    return folder.empty() ? kTopFolder : found_.folderTable.Add(kTopFolder, folder);
   };
   {
     FolderChain chain(walk_, root);
     if (open(chain, described.ItemsFolder)) {
       if (described.ItemPrefix.empty() && described.ItemsFolder != described.DescriptionsFolder)
-        CollectFiles(chain.Top(), prefixOf(described.ItemsFolder), run_.Rules().Subfolders == TSubfolders::kRemove);
+        CollectFiles(chain.Top(), indexOf(described.ItemsFolder), run_.Rules().Subfolders == TSubfolders::kRemove);
       else
-        CollectPrefixedItems(chain.Top(), prefixOf(described.ItemsFolder));
+        CollectPrefixedItems(chain.Top(), indexOf(described.ItemsFolder));
     }
   }
   found_.describedFrom = found_.files.Count();
@@ -167,14 +165,13 @@ void JunkSearch::CollectDescribedItems(FolderHandle root, const std::string& pat
   if (!open(chain, described.DescriptionsFolder)) return;
   EntryList entries;
   if (!walk_.ListFolder(chain.Top(), entries)) return;
-  const std::string descriptionPrefix = prefixOf(described.DescriptionsFolder);
+  const TFolderIndex descriptions = indexOf(described.DescriptionsFolder);
   std::string bytes;
   for (std::size_t i = 0; i < entries.Count(); ++i) {
     run_.Tick();
     std::string_view name = entries.Name(i);
     if (entries.Has(i, platform::kEntryFolder) || !described.IsDescription(name)) continue;
-    found_.files.Add(descriptionPrefix, name);
-    AddMeasure(chain.Top(), entries.CName(i));
+    AddFile(chain.Top(), descriptions, entries.CName(i));
     if (described.Format == TCleanRules::TDescribedItems::TFormat::kNone ||
         !walk_.ReadSmallFile(chain.Top(), entries.CName(i), bytes, kDescriptionFileLimit))
       continue;
@@ -186,7 +183,7 @@ void JunkSearch::CollectDescribedItems(FolderHandle root, const std::string& pat
 
 // The items of a folder that holds more than items: each entry named with the items' prefix, a
 // file or a folder, the folder removed whole (as Subfolders allows) with its files listed.
-void JunkSearch::CollectPrefixedItems(FolderHandle folder, const std::string& prefix) {
+void JunkSearch::CollectPrefixedItems(FolderHandle folder, TFolderIndex index) {
   const TCleanRules::TDescribedItems& described = *run_.Rules().DescribedItems;
   const TRuleJudge* judge = run_.Judge();
   EntryList entries;
@@ -195,11 +192,9 @@ void JunkSearch::CollectPrefixedItems(FolderHandle folder, const std::string& pr
     run_.Tick();
     std::string_view name = entries.Name(i);
     if (!described.IsItem(name)) continue;
-    std::string fullPath = prefix + std::string(name);
     if (!entries.Has(i, platform::kEntryFolder)) {
       if (judge && !run_.LeafMayGo(folder, entries.CName(i))) continue;
-      found_.files.Add(fullPath);
-      AddMeasure(folder, entries.CName(i));
+      AddFile(folder, index, entries.CName(i));
       continue;
     }
     if (run_.Rules().Subfolders != TSubfolders::kRemove || (judge && !judge->FolderNameAllowed(name))) continue;
@@ -209,8 +204,8 @@ void JunkSearch::CollectPrefixedItems(FolderHandle folder, const std::string& pr
     const bool entered = !link && chain.Push(entries.CName(i));
     if (entered && !run_.MayEnter(folder, chain.Top())) continue;
     if (!entered && !link && run_.Elevated()) continue;
-    if (FolderMayBeRemoved(folder, entries.CName(i))) found_.folders.Add(fullPath);
-    if (entered) CollectFiles(chain.Top(), fullPath + platform::kPathDelimiter, false);
+    if (FolderMayBeRemoved(folder, entries.CName(i))) found_.folders.Add(index, name, std::nullopt);
+    if (entered) CollectFiles(chain.Top(), found_.folderTable.Add(index, name), false);
   }
 }
 
@@ -218,12 +213,12 @@ void JunkSearch::CollectPrefixedItems(FolderHandle folder, const std::string& pr
 // and system subfolders, links and mount points are not entered. Each file's size and modification
 // time are taken here, relative to its open folder, and the size is counted later in Measure. With
 // `collectFolders`, every immediate subfolder of `folder` (hidden ones and links to folders too)
-// goes to the folders from the same listing.
-void JunkSearch::CollectFiles(FolderHandle folder, std::string prefix, bool collectFolders) {
+// goes to the folders from the same listing. Every folder entered goes to the folder table.
+void JunkSearch::CollectFiles(FolderHandle folder, TFolderIndex index, bool collectFolders) {
   struct Frame {
     EntryList subfolders;
     std::size_t next = 0;
-    std::size_t prefixLength = 0;
+    TFolderIndex index = kTopFolder;
   };
   const TRuleJudge* judge = run_.Judge();
   const bool searchSubfolders = run_.Rules().Subfolders != TSubfolders::kIgnore;
@@ -231,10 +226,10 @@ void JunkSearch::CollectFiles(FolderHandle folder, std::string prefix, bool coll
   std::vector<Frame> frames;
   EntryList entries;
 
-  auto enter = [&] {
+  auto enter = [&](TFolderIndex at) {
     frames.emplace_back();
     Frame& frame = frames.back();
-    frame.prefixLength = prefix.size();
+    frame.index = at;
     if (!walk_.ListFolder(chain.Top(), entries)) return;
     for (std::size_t i = 0; i < entries.Count(); ++i) {
       run_.Tick();
@@ -249,27 +244,22 @@ void JunkSearch::CollectFiles(FolderHandle folder, std::string prefix, bool coll
           collect = judge->FolderIsOldEnough(*facts);
         }
         if (collect && run_.Elevated()) collect = run_.MayRemoveWhole(chain.Top(), entries.CName(i), flags);
-        if (collect) found_.folders.Add(prefix, entries.Name(i));
+        if (collect) found_.folders.Add(at, entries.Name(i), std::nullopt);
         if (searchSubfolders && !(flags & (platform::kEntryLink | platform::kEntryHidden | platform::kEntrySystem)))
           frame.subfolders.Add(entries.Name(i), flags);
         continue;
       }
       if (judge && !run_.LeafMayGo(chain.Top(), entries.CName(i))) continue;
-      found_.files.Add(prefix, entries.Name(i));
-      AddMeasure(chain.Top(), entries.CName(i));
+      AddFile(chain.Top(), at, entries.CName(i));
     }
   };
 
-  enter();
+  enter(index);
   while (!frames.empty()) {
     Frame& frame = frames.back();
     if (frame.next == frame.subfolders.Count() || chain.Broken()) {
-      std::size_t parentPrefix = frames.size() > 1 ? frames[frames.size() - 2].prefixLength : 0;
       frames.pop_back();
-      if (!frames.empty()) {
-        chain.Pop();
-        prefix.resize(parentPrefix);
-      }
+      if (!frames.empty()) chain.Pop();
       continue;
     }
     std::size_t i = frame.next++;
@@ -279,28 +269,33 @@ void JunkSearch::CollectFiles(FolderHandle folder, std::string prefix, bool coll
       chain.Pop();
       continue;
     }
-    prefix.resize(frame.prefixLength);
-    prefix.append(frame.subfolders.Name(i));
-    prefix += platform::kPathDelimiter;
-    enter();
+    enter(found_.folderTable.Add(frame.index, frame.subfolders.Name(i)));
   }
 }
 
-void JunkSearch::AddMeasure(FolderHandle folder, const char* name) {
+void JunkSearch::AddFile(FolderHandle folder, TFolderIndex index, const char* name) {
   std::optional<platform::MeasuredFile> measured = walk_.MeasureReadableFile(folder, name);
+  // What Clean may delete is this very entry, told by its identity: a file that has its name by
+  // then (or, on Windows, whose short name it is) stays.
+  std::optional<platform::FileIdentity> identity = measured ? measured->identity : std::nullopt;
+  if (!identity) {
+    std::optional<platform::EntryFacts> facts = walk_.Facts(folder, name);
+    if (facts && facts->kind != platform::EntryKind::kNone) identity = facts->identity;
+  }
+  found_.files.Add(index, name, identity);
   found_.fileFacts.push_back(measured ? TJunkFindings::TFileFacts{measured->bytes, measured->modified}
                                       : TJunkFindings::TFileFacts{-1, 0});
 }
 
 void JunkSearch::Measure() {
   const TJunkFoundEvent& report = run_.Report();
-  std::string path;
-  for (std::size_t i = 0; i < found_.files.Count(); ++i) {
+  TPathComposer paths(found_.folderTable);
+  const TPathList& files = found_.files;
+  for (std::size_t i = 0; i < files.Count(); ++i) {
     run_.Tick();
     if (report) {
-      path.assign(found_.files[i]);
       try {
-        report(path);
+        report(paths.Compose(files.Folder(i), files.Name(i)));
       } catch (...) {
         continue;  // a failing report costs the file its size, nothing more
       }

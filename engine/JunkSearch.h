@@ -31,19 +31,22 @@ class JunkSearch {
 
  private:
   void CollectFilteredFolders(platform::FolderHandle root, const std::string& path, const std::string& filter);
-  void CollectDescribedItems(platform::FolderHandle root, const std::string& path);
-  void CollectPrefixedItems(platform::FolderHandle folder, const std::string& prefix);
-  void CollectSubPaths(platform::FolderHandle folder, const std::string& prefix,
+  void CollectDescribedItems(platform::FolderHandle root);
+  // `folder` is the open folder that `index` of the folder table stands for, here and below.
+  void CollectPrefixedItems(platform::FolderHandle folder, TFolderIndex index);
+  void CollectSubPaths(platform::FolderHandle folder, TFolderIndex index,
                        const std::vector<std::vector<std::string>>& paths, const std::vector<std::size_t>& live,
                        std::size_t depth);
   // A folder, file or link that a SubPath reaches: the entry `i` of `entries`, listed in `folder`.
-  void CollectReached(platform::FolderHandle folder, const platform::EntryList& entries, std::size_t i,
-                      const std::string& fullPath);
+  void CollectReached(platform::FolderHandle folder, TFolderIndex index, const platform::EntryList& entries,
+                      std::size_t i);
   // Whether the subfolder `name` of `folder` may be removed whole by the rules (its owner, its age).
   bool FolderMayBeRemoved(platform::FolderHandle folder, const char* name);
-  void CollectFiles(platform::FolderHandle folder, std::string prefix, bool collectFolders);
-  // Takes the size and modification time of the file just added to the findings.
-  void AddMeasure(platform::FolderHandle folder, const char* name);
+  // `folder` is the open folder that `index` of the folder table stands for.
+  void CollectFiles(platform::FolderHandle folder, TFolderIndex index, bool collectFolders);
+  // Lists the file `name` of the open `folder`, which `index` stands for, with what the walk
+  // measures of it.
+  void AddFile(platform::FolderHandle folder, TFolderIndex index, const char* name);
 
   JunkItemRun& run_;
   platform::FolderWalk& walk_;  // the run's

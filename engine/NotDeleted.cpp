@@ -26,18 +26,20 @@ TNotDeletedReason NotDeletedReasonOf(DeleteResult result) {
     case DeleteResult::kReadOnly: return TNotDeletedReason::kReadOnly;
     case DeleteResult::kInUse: return TNotDeletedReason::kInUse;
     case DeleteResult::kNotEmpty: return TNotDeletedReason::kNotEmpty;
+    case DeleteResult::kChanged: return TNotDeletedReason::kChanged;
     default: return TNotDeletedReason::kFailed;
   }
 }
 
 void TNotDeleted::Add(std::string_view prefix, std::string_view name, bool folder, TNotDeletedReason reason) {
-  paths_.Add(prefix, name);
+  spans_.push_back(text_.Append(prefix, name));
   facts_.push_back(static_cast<std::uint8_t>(static_cast<std::uint8_t>(reason) | (folder ? kFolderBit : 0)));
   if (folder) ++folders_;
 }
 
 void TNotDeleted::Clear() {
-  paths_.Clear();
+  text_.clear();
+  spans_.clear();
   facts_.clear();
   folders_ = 0;
 }

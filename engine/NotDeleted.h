@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "ChunkedStore.h"
-#include "PathList.h"
 #include "platform/FolderWalk.h"
 
 namespace brisko {
@@ -34,13 +33,13 @@ TNotDeletedReason NotDeletedReasonOf(platform::DeleteResult result);
 // location whose million files all stay costs about what its list of files costs.
 class TNotDeleted {
  public:
-  std::size_t Count() const { return paths_.Count(); }
-  bool Empty() const { return paths_.Empty(); }
-  std::size_t FileCount() const { return paths_.Count() - folders_; }
+  std::size_t Count() const { return spans_.size(); }
+  bool Empty() const { return spans_.empty(); }
+  std::size_t FileCount() const { return spans_.size() - folders_; }
   std::size_t FolderCount() const { return folders_; }
 
   // The full path of entry i (i < Count()).
-  std::string_view Path(std::size_t i) const { return paths_[i]; }
+  std::string_view Path(std::size_t i) const { return text_.View(spans_[i]); }
   bool IsFolder(std::size_t i) const { return (facts_[i] & kFolderBit) != 0; }
   TNotDeletedReason Reason(std::size_t i) const { return static_cast<TNotDeletedReason>(facts_[i] & ~kFolderBit); }
 
@@ -50,7 +49,8 @@ class TNotDeleted {
 
  private:
   static constexpr std::uint8_t kFolderBit = 0x80;
-  TPathList paths_;
+  ChunkedText text_;  // the full paths, packed
+  ChunkedVector<ChunkedText::Span> spans_;
   ChunkedVector<std::uint8_t> facts_;
   std::size_t folders_ = 0;
 };

@@ -62,66 +62,18 @@ void RadixSortByHighWord(std::vector<std::uint64_t>& words) {
   }
 }
 
-// One path for the path sort: where its bytes are, and its row.
-struct TPathKey {
-  const char* data;
-  std::uint32_t length;
-  std::uint32_t row;
-};
-
-// The path's byte at `depth` with letters A to Z lower case, as 1 to 256; 0 past its end, so that
-// a path comes before every longer path that begins with it.
-inline int FoldedAt(const TPathKey& key, std::size_t depth) {
-  return depth < key.length ? static_cast<unsigned char>(AsciiLower(key.data[depth])) + 1 : 0;
-}
-
-std::string_view ViewOf(const TPathKey& key) { return {key.data, key.length}; }
-
-// The whole order of two paths whose first `depth` bytes are equal once folded: folded bytes, then
-// (paths equal but for case) their bytes, then their rows.
-bool KeyBefore(const TPathKey& a, const TPathKey& b, std::size_t depth) {
-  int ca = 0, cb = 0;
-  while ((ca = FoldedAt(a, depth)) == (cb = FoldedAt(b, depth)) && ca != 0) ++depth;
-  if (ca != cb) return ca < cb;
-  const int bytes = ViewOf(a).compare(ViewOf(b));
-  return bytes != 0 ? bytes < 0 : a.row < b.row;
-}
-
-// Multikey quicksort (three-way partitioning on one byte at a time): each comparison looks at one
-// byte, and bytes that a group of paths share (the folders they lie in) are passed over once for
-// the whole group rather than once per comparison.
-void SortFolded(TPathKey* keys, std::size_t count, std::size_t depth) {
-  while (count > 1) {
-    if (count < 16) {
-      for (std::size_t i = 1; i < count; ++i)
-        for (std::size_t j = i; j > 0 && KeyBefore(keys[j], keys[j - 1], depth); --j) std::swap(keys[j - 1], keys[j]);
-      return;
-    }
-    // The median of three bytes as the pivot.
-    const int first = FoldedAt(keys[0], depth), middle = FoldedAt(keys[count / 2], depth),
-              last = FoldedAt(keys[count - 1], depth);
-    const int pivot = std::max(std::min(first, middle), std::min(std::max(first, middle), last));
-    // keys[0, lt) below the pivot, [lt, i) equal to it, (gt, count) above it.
-    std::size_t lt = 0, i = 0, gt = count;
-    while (i < gt) {
-      const int c = FoldedAt(keys[i], depth);
-      if (c < pivot)
-        std::swap(keys[lt++], keys[i++]);
-      else if (c > pivot)
-        std::swap(keys[i], keys[--gt]);
-      else
-        ++i;
-    }
-    SortFolded(keys, lt, depth);
-    SortFolded(keys + gt, count - gt, depth);
-    keys += lt;
-    count = gt - lt;
-    if (pivot == 0) {
-      // Paths that ended here are equal once folded.
-      std::sort(keys, keys + count, [depth](const TPathKey& a, const TPathKey& b) { return KeyBefore(a, b, depth); });
-      return;
-    }
-    ++depth;
+// How two names compare in the path order, letters A to Z folded: a folder's name as if its
+// delimiter followed it, since everything below the folder goes on from there. A name that ends
+// where the other goes on comes first. 0 when they are equal once folded.
+int CompareFolded(std::string_view a, bool aFolder, std::string_view b, bool bFolder) {
+  auto at = [](std::string_view name, bool folder, std::size_t i) -> int {
+    if (i < name.size()) return static_cast<unsigned char>(AsciiLower(name[i])) + 1;
+    return folder && i == name.size() ? static_cast<unsigned char>(platform::kPathDelimiter) + 1 : 0;
+  };
+  for (std::size_t i = 0;; ++i) {
+    const int x = at(a, aFolder, i), y = at(b, bFolder, i);
+    if (x != y) return x < y ? -1 : 1;
+    if (x == 0) return 0;
   }
 }
 
@@ -212,19 +164,8 @@ void TLocationDetails::Load(const TJunkItem& item, const TNotDeleted* cleaned) {
   const std::size_t count = files_ + item.Folders().Count();
   // Row numbers are 32-bit; a location beyond four billion entries shows its first ones.
   const std::size_t rows = std::min<std::size_t>(count, std::numeric_limits<std::uint32_t>::max());
-  prefix_ = item.Path();
-  if (!prefix_.empty() && !platform::IsPathDelimiter(prefix_.back())) prefix_ += platform::kPathDelimiter;
   sorted_.resize(rows);
   for (std::size_t i = 0; i < rows; ++i) sorted_[i] = static_cast<std::uint32_t>(i);
-  // The lists are made of the folder's path and what lies below it; knowing that every path does
-  // spares the filter and the path sort a look at the folder's part of each path.
-  allBelow_ = false;
-  bool below = !prefix_.empty();
-  for (std::size_t i = 0; i < rows && below; ++i) {
-    const std::string_view path = PathOf(static_cast<std::uint32_t>(i));
-    below = path.size() > prefix_.size() && path.compare(0, prefix_.size(), prefix_) == 0;
-  }
-  allBelow_ = below;
   all_ = TotalsOf(sorted_);
   Sort();
   Refilter(false);
@@ -235,21 +176,15 @@ void TLocationDetails::Clear() {
   cleaned_ = nullptr;
   std::vector<std::uint32_t>().swap(cleanedByPath_);
   files_ = 0;
-  prefix_.clear();
-  allBelow_ = false;
   // Handing the memory back matters: a million rows hold eight megabytes.
   std::vector<std::uint32_t>().swap(sorted_);
   std::vector<std::uint32_t>().swap(visible_);
   all_ = {};
 }
 
-std::string_view TLocationDetails::PathOf(std::uint32_t index) const {
-  return index < files_ ? item_->Files()[index] : item_->Folders()[index - files_];
-}
-
 std::optional<TNotDeletedReason> TLocationDetails::NotDeletedReason(std::uint32_t index) const {
   if (cleanedByPath_.empty()) return std::nullopt;
-  const std::string_view path = PathOf(index);
+  const std::string path = PathOf(index);
   const bool folder = index >= files_;
   const auto at = std::lower_bound(cleanedByPath_.begin(), cleanedByPath_.end(), path,
                                    [this, folder](std::uint32_t entry, std::string_view wanted) {
@@ -261,18 +196,12 @@ std::optional<TNotDeletedReason> TLocationDetails::NotDeletedReason(std::uint32_
   return cleaned_->Reason(*at);
 }
 
-std::string_view TLocationDetails::BelowFolder(std::string_view path) const {
-  if (allBelow_ || (!prefix_.empty() && path.size() > prefix_.size() && path.compare(0, prefix_.size(), prefix_) == 0))
-    return path.substr(prefix_.size());
-  return path;
-}
-
 std::string TLocationDetails::CellText(std::size_t row, TDetailsColumn column) const {
   const std::uint32_t index = RowAt(row);
   const bool folder = index >= files_;
   switch (column) {
     case TDetailsColumn::kPath: {
-      std::string text(BelowFolder(PathOf(index)));
+      std::string text = ListOf(index).RelativePath(EntryOf(index));
       if (folder) text += platform::kPathDelimiter;
       // A thrown-away item says where it was, and its description which item it tells of.
       const TJunkItem::TItemDescription described = item_->DescriptionOf(PathOf(index));
@@ -300,7 +229,10 @@ std::string TLocationDetails::CellText(std::size_t row, TDetailsColumn column) c
   return {};
 }
 
-std::string_view TLocationDetails::FullPath(std::size_t row) const { return PathOf(RowAt(row)); }
+std::string TLocationDetails::FullPath(std::size_t row) const {
+  const std::uint32_t index = RowAt(row);
+  return ListOf(index)[EntryOf(index)];
+}
 
 std::string TLocationDetails::PathsOf(const std::vector<std::size_t>& rows) const {
   std::string text;
@@ -320,26 +252,122 @@ void TLocationDetails::SortBy(TDetailsColumn column, bool descending) {
   Refilter(false);
 }
 
+// The rows in the order of their paths below the location's folder, letters A to Z folded, then
+// their bytes, then the order of the lists, as a plain stable sort of the paths would give it, but
+// without putting a path together: the order is that of a walk through the folder table in which
+// each folder's rows and subfolders are sorted by their names. Subfolders whose names are equal
+// once folded are walked as one, since the paths below them interleave.
 void TLocationDetails::SortByPath() {
   const std::size_t count = sorted_.size();
-  std::vector<TPathKey> keys(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string_view path = PathOf(static_cast<std::uint32_t>(i));
-    keys[i] = {path.data(), static_cast<std::uint32_t>(path.size()), static_cast<std::uint32_t>(i)};
+  const TFolderTable& table = item_->Files().Table();
+  const std::size_t folders = table.Count();
+  auto folderOf = [&](std::uint32_t index) { return ListOf(index).Folder(EntryOf(index)); };
+  // The rows of each folder, and the subfolders of each folder, as ranges of two arrays.
+  std::vector<std::uint32_t> rowStart(folders + 1, 0), rowsIn(count), subStart(folders + 1, 0), subsIn(folders);
+  for (std::size_t i = 0; i < count; ++i) ++rowStart[folderOf(static_cast<std::uint32_t>(i)) + 1];
+  for (std::size_t f = 1; f < folders; ++f) ++subStart[table.Parent(static_cast<TFolderIndex>(f)) + 1];
+  for (std::size_t f = 0; f < folders; ++f) {
+    rowStart[f + 1] += rowStart[f];
+    subStart[f + 1] += subStart[f];
   }
-  // Every path begins with the location's folder: the sort starts behind it.
-  SortFolded(keys.data(), count, allBelow_ ? prefix_.size() : 0);
+  {
+    std::vector<std::uint32_t> rowAt(rowStart.begin(), rowStart.end() - 1), subAt(subStart.begin(), subStart.end() - 1);
+    for (std::size_t i = 0; i < count; ++i)
+      rowsIn[rowAt[folderOf(static_cast<std::uint32_t>(i))]++] = static_cast<std::uint32_t>(i);
+    for (std::size_t f = 1; f < folders; ++f)
+      subsIn[subAt[table.Parent(static_cast<TFolderIndex>(f))]++] = static_cast<std::uint32_t>(f);
+  }
+
+  struct Child {
+    std::string_view name;
+    std::uint32_t id;  // a row, or a folder of the table
+    bool folder;
+  };
+  std::string a, b;
+  // Rows whose paths are equal once folded: by their bytes, then in the lists' order.
+  auto rowBefore = [&](const Child& x, const Child& y) {
+    const TFolderIndex fx = folderOf(x.id), fy = folderOf(y.id);
+    if (fx != fy) {
+      a.clear();
+      b.clear();
+      table.AppendRelativePrefix(fx, a);
+      table.AppendRelativePrefix(fy, b);
+      a += x.name;
+      b += y.name;
+      if (a != b) return a < b;
+    } else if (x.name != y.name) {
+      return x.name < y.name;
+    }
+    return x.id < y.id;
+  };
+  auto before = [&](const Child& x, const Child& y) {
+    const int folded = CompareFolded(x.name, x.folder, y.name, y.folder);
+    if (folded != 0) return folded < 0;
+    return x.folder ? x.id < y.id : rowBefore(x, y);
+  };
+  struct Frame {
+    std::vector<Child> children;
+    std::size_t next = 0;
+  };
+  std::vector<Frame> frames;
+  auto open = [&](const Child* group, std::size_t size) {
+    frames.emplace_back();
+    std::vector<Child>& children = frames.back().children;
+    for (std::size_t g = 0; g < size; ++g) {
+      const TFolderIndex f = group[g].id;
+      for (std::uint32_t r = rowStart[f]; r < rowStart[f + 1]; ++r)
+        children.push_back({ListOf(rowsIn[r]).Name(EntryOf(rowsIn[r])), rowsIn[r], false});
+      for (std::uint32_t s = subStart[f]; s < subStart[f + 1]; ++s)
+        children.push_back({table.CName(subsIn[s]), subsIn[s], true});
+    }
+    std::sort(children.begin(), children.end(), before);
+  };
+  const Child top{{}, kTopFolder, true};
+  open(&top, 1);
+  std::size_t out = 0;
+  while (!frames.empty()) {
+    Frame& frame = frames.back();
+    if (frame.next == frame.children.size()) {
+      frames.pop_back();
+      continue;
+    }
+    const Child& child = frame.children[frame.next];
+    if (!child.folder) {
+      sorted_[out++] = child.id;
+      ++frame.next;
+      continue;
+    }
+    std::size_t end = frame.next + 1;
+    while (end < frame.children.size() && frame.children[end].folder &&
+           CompareFolded(frame.children[end].name, true, child.name, true) == 0)
+      ++end;
+    const std::size_t begin = std::exchange(frame.next, end);
+    // The frame may move as the next one is added: the group is copied first.
+    const std::vector<Child> group(frame.children.begin() + static_cast<std::ptrdiff_t>(begin),
+                                   frame.children.begin() + static_cast<std::ptrdiff_t>(end));
+    open(group.data(), group.size());
+  }
   if (descending_) {
-    std::reverse(keys.begin(), keys.end());
+    std::reverse(sorted_.begin(), sorted_.end());
     // Paths listed twice stay in the order of the lists.
+    auto samePath = [&](std::uint32_t x, std::uint32_t y) {
+      if (ListOf(x).Name(EntryOf(x)) != ListOf(y).Name(EntryOf(y))) return false;
+      const TFolderIndex fx = folderOf(x), fy = folderOf(y);
+      if (fx == fy) return true;
+      a.clear();
+      b.clear();
+      table.AppendRelativePrefix(fx, a);
+      table.AppendRelativePrefix(fy, b);
+      return a == b;
+    };
     for (std::size_t begin = 0; begin < count;) {
       std::size_t end = begin + 1;
-      while (end < count && ViewOf(keys[end]) == ViewOf(keys[begin])) ++end;
-      std::reverse(keys.begin() + static_cast<std::ptrdiff_t>(begin), keys.begin() + static_cast<std::ptrdiff_t>(end));
+      while (end < count && samePath(sorted_[end], sorted_[begin])) ++end;
+      std::reverse(sorted_.begin() + static_cast<std::ptrdiff_t>(begin),
+                   sorted_.begin() + static_cast<std::ptrdiff_t>(end));
       begin = end;
     }
   }
-  for (std::size_t i = 0; i < count; ++i) sorted_[i] = keys[i].row;
 }
 
 void TLocationDetails::Sort() {
@@ -396,6 +424,37 @@ void TLocationDetails::Sort() {
   for (std::size_t i = 0; i < count; ++i) sorted_[i] = keyed[i].index;
 }
 
+TLocationDetails::TFolderMatch TLocationDetails::MatchFolders(std::string_view lowered) const {
+  const TFolderTable& table = item_->Files().Table();
+  TFolderMatch match;
+  match.holds.assign(table.Count(), false);
+  match.tails.resize(table.Count());
+  // A text that began in a folder's path and goes on below it began in its last size - 1 bytes.
+  const std::size_t keep = lowered.empty() ? 0 : lowered.size() - 1;
+  std::string path;
+  // A folder comes after the folder that holds it.
+  for (TFolderIndex f = 1; f < table.Count(); ++f) {
+    const TFolderIndex parent = table.Parent(f);
+    path = match.tails[parent];
+    path += table.CName(f);
+    path += platform::kPathDelimiter;
+    match.holds[f] = match.holds[parent] || ContainsLowered(path, lowered);
+    match.tails[f] = path.substr(path.size() > keep ? path.size() - keep : 0);
+  }
+  return match;
+}
+
+bool TLocationDetails::Matches(std::uint32_t index, const TFolderMatch& folders, std::string_view lowered,
+                               std::string& scratch) const {
+  const TPathList& list = ListOf(index);
+  const std::size_t entry = EntryOf(index);
+  const TFolderIndex folder = list.Folder(entry);
+  if (folders.holds[folder]) return true;
+  scratch = folders.tails[folder];
+  scratch += list.Name(entry);
+  return ContainsLowered(scratch, lowered);
+}
+
 void TLocationDetails::SortByNotDeleted() {
   // By the reason's order in TNotDeletedReason, the entries that went nowhere after every reason.
   const std::size_t count = sorted_.size();
@@ -409,10 +468,6 @@ void TLocationDetails::SortByNotDeleted() {
   std::stable_sort(sorted_.begin(), sorted_.end(), [&keys, descending](std::uint32_t a, std::uint32_t b) {
     return descending ? keys[a] > keys[b] : keys[a] < keys[b];
   });
-}
-
-bool TLocationDetails::Matches(std::uint32_t index, std::string_view lowered) const {
-  return ContainsLowered(BelowFolder(PathOf(index)), lowered);
 }
 
 void TLocationDetails::SetFilter(std::string_view part) {
@@ -432,13 +487,15 @@ void TLocationDetails::Refilter(bool narrowing) {
     std::vector<std::uint32_t>().swap(visible_);
     return;
   }
+  const TFolderMatch folders = MatchFolders(filterLowered_);
+  std::string scratch;
   if (narrowing) {
-    std::erase_if(visible_, [&](std::uint32_t index) { return !Matches(index, filterLowered_); });
+    std::erase_if(visible_, [&](std::uint32_t index) { return !Matches(index, folders, filterLowered_, scratch); });
     return;
   }
   visible_.clear();
   for (std::uint32_t index : sorted_)
-    if (Matches(index, filterLowered_)) visible_.push_back(index);
+    if (Matches(index, folders, filterLowered_, scratch)) visible_.push_back(index);
 }
 
 TLocationDetails::TTotals TLocationDetails::TotalsOf(const std::vector<std::uint32_t>& rows) const {

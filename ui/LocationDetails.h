@@ -1,7 +1,8 @@
 // What one location holds as its last Analyze found it: every file with its size and modification
 // time, and the subfolders that Clean removes whole, as the rows of a list that reads the
-// location's own lists on demand. Sorting and filtering work on 32-bit row numbers; no path is
-// ever copied, so a million files cost a few megabytes here.
+// location's own lists on demand. Sorting and filtering work on 32-bit row numbers and on the
+// lists' folders and names; a path is put together only for a row that is shown or copied, so a
+// million files cost a few megabytes here.
 //
 // After a Clean (and the Analyze that measures the location again) the rows are what Clean left,
 // and each one that Clean could not delete says why, from Clean's own account (TNotDeleted).
@@ -63,8 +64,8 @@ class TLocationDetails {
   // ("2025-12-15 14:03"), or why the last Clean could not delete the entry ("read-only"; empty for
   // the others).
   std::string CellText(std::size_t row, TDetailsColumn column) const;
-  // The row's full path as the location's list holds it.
-  std::string_view FullPath(std::size_t row) const;
+  // The row's full path.
+  std::string FullPath(std::size_t row) const;
   // The full paths of `rows`, one a line, in the order given.
   std::string PathsOf(const std::vector<std::size_t>& rows) const;
 
@@ -88,14 +89,26 @@ class TLocationDetails {
   std::string Summary() const;
 
  private:
+  // What the filter knows of each folder of the lists' table: whether the folder's path below the
+  // location's folder holds the filter's text, and that path's last bytes, where the text may
+  // begin and go on into a name.
+  struct TFolderMatch {
+    std::vector<bool> holds;
+    std::vector<std::string> tails;
+  };
+
   std::uint32_t RowAt(std::size_t row) const { return filtered_ ? visible_[row] : sorted_[row]; }
+  // The list that holds the entry `index` of the rows, and the entry's place in it.
+  const TPathList& ListOf(std::uint32_t index) const { return index < files_ ? item_->Files() : item_->Folders(); }
+  std::size_t EntryOf(std::uint32_t index) const { return index < files_ ? index : index - files_; }
+  // The full path of the entry `index` of the rows, put together.
+  std::string PathOf(std::uint32_t index) const { return ListOf(index)[EntryOf(index)]; }
   // Why the last Clean could not delete the entry of row number `index`; nullopt when it is not
   // among those it could not delete.
   std::optional<TNotDeletedReason> NotDeletedReason(std::uint32_t index) const;
   void SortByNotDeleted();
-  std::string_view PathOf(std::uint32_t index) const;
-  std::string_view BelowFolder(std::string_view path) const;
-  bool Matches(std::uint32_t index, std::string_view lowered) const;
+  TFolderMatch MatchFolders(std::string_view lowered) const;
+  bool Matches(std::uint32_t index, const TFolderMatch& folders, std::string_view lowered, std::string& scratch) const;
   void Sort();
   void SortByPath();
   void Refilter(bool narrowing);
@@ -106,8 +119,6 @@ class TLocationDetails {
   // The entries of *cleaned_ by path, then folders after files: looked up by binary search.
   std::vector<std::uint32_t> cleanedByPath_;
   std::size_t files_ = 0;  // rows 0 .. files_ - 1 are files, the rest folders
-  std::string prefix_;     // the location's folder with its delimiter
-  bool allBelow_ = false;  // every path begins with prefix_ and goes on after it
   std::vector<std::uint32_t> sorted_;   // every row, in the current order
   std::vector<std::uint32_t> visible_;  // the rows that pass the filter, in the same order
   bool filtered_ = false;

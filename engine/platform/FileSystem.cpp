@@ -53,7 +53,9 @@ class InstalledFileSystem final : public FileSystem {
   UnusedDeletion DeleteFileIfUnused(FolderHandle parent, const char* name, const FileIdentity& identity) override {
     return Walk().DeleteFileIfUnused(parent, name, identity);
   }
-  DeleteResult DeleteEntry(FolderHandle parent, const char* name) override { return Walk().DeleteEntry(parent, name); }
+  DeleteResult DeleteEntry(FolderHandle parent, const char* name, const FileIdentity* same = nullptr) override {
+    return Walk().DeleteEntry(parent, name, same);
+  }
   DeleteResult RemoveEmptyFolder(FolderHandle parent, const char* name) override {
     return Walk().RemoveEmptyFolder(parent, name);
   }

@@ -80,6 +80,8 @@ struct MeasuredFile {
   std::int64_t bytes = 0;
   // The last change of the file's content, in seconds since 1970-01-01 UTC.
   std::int64_t modified = 0;
+  // The entry measured: what Clean deletes must still be this one.
+  std::optional<FileIdentity> identity;
 };
 
 // What an entry is, seen as itself (a link is not followed).
@@ -103,6 +105,7 @@ enum class DeleteResult : std::uint8_t {
   kNotEmpty,   // a folder that still holds entries
   kWrongKind,  // not what the call deletes: a folder for DeleteEntry, anything else for
                // RemoveEmptyFolder
+  kChanged,    // the name now holds another entry than the one that was to be deleted
   kFailed,     // any other failure
 };
 
@@ -227,8 +230,11 @@ class FolderWalk {
   // and keeps everyone out until it is deleted through that very handle.
   virtual UnusedDeletion DeleteFileIfUnused(FolderHandle parent, const char* name, const FileIdentity& identity) = 0;
   // Deletes the entry `name` of `parent` when it is a file or a link of any kind (a link goes as a
-  // link, its target stays). Never follows a link. kDeleted when it did, else why not.
-  virtual DeleteResult DeleteEntry(FolderHandle parent, const char* name) = 0;
+  // link, its target stays). Never follows a link. kDeleted when it did, else why not. With `same`,
+  // only when the entry is still that one, compared on the very entry that is deleted (kChanged
+  // when it is another): on Windows on the handle it is deleted through; on POSIX on the entry
+  // that the held folder names, the moment before it is unlinked.
+  virtual DeleteResult DeleteEntry(FolderHandle parent, const char* name, const FileIdentity* same = nullptr) = 0;
   // Removes the entry `name` of `parent` when it is an empty folder (not a link). kDeleted when it
   // did, else why not.
   virtual DeleteResult RemoveEmptyFolder(FolderHandle parent, const char* name) = 0;

@@ -54,7 +54,9 @@ class ForwardingFolderWalk : public FolderWalk {
   UnusedDeletion DeleteFileIfUnused(FolderHandle parent, const char* name, const FileIdentity& identity) override {
     return innerWalk_.DeleteFileIfUnused(parent, name, identity);
   }
-  DeleteResult DeleteEntry(FolderHandle parent, const char* name) override { return innerWalk_.DeleteEntry(parent, name); }
+  DeleteResult DeleteEntry(FolderHandle parent, const char* name, const FileIdentity* same = nullptr) override {
+    return innerWalk_.DeleteEntry(parent, name, same);
+  }
   DeleteResult RemoveEmptyFolder(FolderHandle parent, const char* name) override {
     return innerWalk_.RemoveEmptyFolder(parent, name);
   }

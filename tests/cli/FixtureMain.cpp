@@ -43,10 +43,11 @@ class TFixtureSystem final : public brisko::platform::ForwardingFolderWalk,
       if (!running.empty() && name == running) return true;
     return ForwardingSystemFacts::IsProgramRunning(names);
   }
-  brisko::platform::DeleteResult DeleteEntry(brisko::platform::FolderHandle parent, const char* name) override {
+  brisko::platform::DeleteResult DeleteEntry(brisko::platform::FolderHandle parent, const char* name,
+                           const brisko::platform::FileIdentity* same = nullptr) override {
     if (name == refused) return brisko::platform::DeleteResult::kDenied;
     std::this_thread::sleep_for(slow);
-    return ForwardingFolderWalk::DeleteEntry(parent, name);
+    return ForwardingFolderWalk::DeleteEntry(parent, name, same);
   }
   brisko::platform::UnusedDeletion DeleteFileIfUnused(brisko::platform::FolderHandle parent, const char* name,
                                                       const brisko::platform::FileIdentity& identity) override {

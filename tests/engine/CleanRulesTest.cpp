@@ -109,6 +109,58 @@ TEST(CleanRules, MinimumAgeKeepsWhatWasUsedRecently) {
   EXPECT_EQ(Keys(Snapshot(dir.Path())), (std::vector<std::string>{"fresh", "sub-mixed", "sub-mixed/fresh"}));
 }
 
+// What Analyze listed is what Clean may delete: a file that took the name of a listed one since
+// (written beside it and renamed over it) stays and says why, whatever rules the location has and
+// whether it lies in the location's folder or below; the unchanged files go. A folder that goes
+// whole still goes with everything in it.
+TEST(CleanRules, AFileThatTookAListedOnesNameSinceAnalyzeStays) {
+  using TSnapshot = std::map<std::string, std::string>;
+  static const struct {
+    const char* rules;
+    void (*set)(TCleanRules&);
+  } cases[] = {
+      {"none", [](TCleanRules&) {}},
+      {"subfolders kept", [](TCleanRules& r) { r.Subfolders = TSubfolders::kKeep; }},
+      {"a name pattern", [](TCleanRules& r) { r.Subfolders = TSubfolders::kKeep, r.FilePatterns = {"*"}; }},
+      {"a minimum age", [](TCleanRules& r) { r.Subfolders = TSubfolders::kKeep, r.MinimumAgeSeconds = kDay; }},
+      {"files not in use", [](TCleanRules& r) { r.Subfolders = TSubfolders::kKeep, r.NotInUse = true; }},
+      {"named subpaths", [](TCleanRules& r) {
+         r.Subfolders = TSubfolders::kKeep, r.KeepMatchedFolders = true, r.SubPaths = {"same", "replaced", "deeper"};
+       }},
+  };
+  for (const auto& row : cases) {
+    TempDir dir;
+    for (const char* name : {"same", "replaced", "deeper/same", "deeper/replaced"}) WriteFile(dir / name, 1024);
+    test::TRuleSystem system;
+    system.clockShift = 3 * kDay;
+    ScopedFileSystem use(system);
+    Recorded r(dir.Path());
+    row.set(r.item.Rules);
+    r.item.Analyze();
+    ASSERT_EQ(r.item.Files().Count(), 4u) << row.rules;
+    for (const char* name : {"replaced", "deeper/replaced"}) {
+      WriteFile(dir / (std::string(name) + ".new"), 7);
+      std::filesystem::rename(std::filesystem::u8path(dir / (std::string(name) + ".new")),
+                              std::filesystem::u8path(dir / name));
+    }
+    r.item.Clean();
+    std::vector<std::string> stayed;
+    for (std::size_t i = 0; i < r.item.NotDeleted().Count(); ++i)
+      stayed.push_back(std::string(r.item.NotDeleted().Path(i)) + ": " +
+                       NotDeletedReasonText(r.item.NotDeleted().Reason(i)));
+    if (r.item.Rules.Subfolders == TSubfolders::kRemove) {
+      EXPECT_EQ(Snapshot(dir.Path()), (TSnapshot{{"replaced", "file:7"}})) << row.rules;
+      EXPECT_EQ(stayed, std::vector<std::string>{dir / "replaced" + ": changed since Analyze"}) << row.rules;
+    } else {
+      EXPECT_EQ(Snapshot(dir.Path()), (TSnapshot{{"deeper", "dir"}, {"deeper/replaced", "file:7"}, {"replaced", "file:7"}}))
+          << row.rules;
+      EXPECT_EQ(Sorted(stayed), Sorted({dir / "deeper/replaced" + ": changed since Analyze",
+                                        dir / "replaced" + ": changed since Analyze"}))
+          << row.rules;
+    }
+  }
+}
+
 TEST(CleanRules, AtCleanTheFactsAreJudgedAgain) {
   TempDir dir;
   for (const char* name : {"used-again", "opened", "given-away", "untouched", "sub/given-away", "sub/x"})
@@ -215,9 +267,10 @@ TEST(CleanRules, ALocationIsLeftAloneWhileItsProgramRuns) {
 struct TDeletionLog final : platform::ForwardingFolderWalk {
   std::vector<std::string> deleted;
   std::set<std::string> stuck;
-  platform::DeleteResult DeleteEntry(platform::FolderHandle parent, const char* name) override {
+  platform::DeleteResult DeleteEntry(platform::FolderHandle parent, const char* name,
+                           const platform::FileIdentity* same = nullptr) override {
     if (stuck.count(name) != 0) return platform::DeleteResult::kDenied;
-    platform::DeleteResult done = ForwardingFolderWalk::DeleteEntry(parent, name);
+    platform::DeleteResult done = ForwardingFolderWalk::DeleteEntry(parent, name, same);
     if (done == platform::DeleteResult::kDeleted) deleted.push_back(name);
     return done;
   }

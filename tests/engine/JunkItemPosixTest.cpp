@@ -168,6 +168,44 @@ TEST(JunkItem, TreeDeeperThanAnyPathAnalysesAndCleans) {
   EXPECT_FALSE(test::DeepEntryExists(dir.Path(), "d"));
 }
 
+TEST(JunkItem, DeepChainOfLongNamesCostsItsNamesNotItsPaths) {
+  // 4,000 folders of 250-byte names, one file in each: 16 MB on disk, which any user may make in a
+  // temporary folder. Its full paths add up to about 2 GB; what Analyze keeps must grow with the
+  // names alone, or every location after this one cannot be analysed.
+  TempDir dir;
+  const int depth = 4000;
+  const std::string folderName(250, 'd'), fileName(250, 'f');
+  const std::string deepest = test::MakeDeepTree(dir.Path(), depth, folderName, fileName, 1);
+  std::uint64_t pathBytes = 0;
+  for (int level = 1; level <= depth; ++level)
+    pathBytes += dir.Path().size() + level * (folderName.size() + 1) + 1 + fileName.size();
+  ASSERT_GT(pathBytes, std::uint64_t{1900} << 20);
+
+  TJunkItem item;
+  item.SetPath(dir.Path());
+  std::size_t reports = 0, longest = 0;
+  item.SetOnJunkFound([&](const std::string& path) {
+    ++reports;
+    longest = std::max(longest, path.size());
+  });
+  item.Analyze();
+  ASSERT_EQ(item.Files().Count(), static_cast<std::size_t>(depth));
+  EXPECT_EQ(item.SizeKB(), 0);
+  const std::size_t nameBytes = 2 * depth * (fileName.size() + 1);
+  EXPECT_LT(item.FindingsBytes(), nameBytes + (std::size_t{4} << 20)) << "names and fixed blocks, nothing more";
+  EXPECT_EQ(reports, static_cast<std::size_t>(depth));
+  const std::string last = dir.Path() + "/" + deepest + "/" + fileName;
+  EXPECT_EQ(longest, last.size()) << "the handler is given each full path";
+  EXPECT_EQ(item.Files()[depth - 1], last);
+  EXPECT_EQ(item.Files().Folder(depth - 1), static_cast<TFolderIndex>(depth));
+  EXPECT_EQ(item.Files().Name(depth - 1), fileName);
+  EXPECT_EQ(test::ToVector(item.Folders()), std::vector<std::string>{dir / folderName});
+
+  item.Clean();
+  EXPECT_EQ(reports, 2u * depth);
+  EXPECT_FALSE(test::DeepEntryExists(dir.Path(), folderName));
+}
+
 TEST(JunkItem, FolderOnAnotherDeviceIsNotOpenedAsASubfolder) {
   // /proc is mounted on its own device on every Linux machine; a walk opens subfolders only
   // through OpenSubfolder, so refusing it here keeps every walk out of mount points.

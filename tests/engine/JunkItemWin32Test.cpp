@@ -267,5 +267,41 @@ TEST(Win32, PathsLongerThanMaxPath) {
   EXPECT_TRUE(Snapshot(dir.Path()).empty());
 }
 
+// The short (8.3) name that a long name gets in a folder of `probe`'s volume; empty when the
+// volume gives none.
+std::string ShortNameOf(const TempDir& probe, const std::string& longName) {
+  WriteFile(probe / longName, 1);
+  const std::wstring path = Widen(probe / longName).value_or(L"");
+  std::wstring shortPath(path.size() + MAX_PATH, L'\0');
+  const DWORD got = GetShortPathNameW(path.c_str(), shortPath.data(), static_cast<DWORD>(shortPath.size()));
+  shortPath.resize(got < shortPath.size() ? got : 0);
+  const std::size_t slash = shortPath.find_last_of(L'\\');
+  const std::string name = Narrow(shortPath.substr(slash == std::wstring::npos ? 0 : slash + 1));
+  return _stricmp(name.c_str(), longName.c_str()) == 0 ? std::string() : name;
+}
+
+// Analyze listed a file whose name is the short name that a longer name gets; by Clean that file
+// is gone and one with the longer name is there, so the listed name opens the newcomer. It stays.
+// (Under Wine the newcomer's final path, which is checked there, would keep it too, but as a
+// failure; the reason shows that its identity is what kept it.)
+TEST(Win32, AListedNameThatIsNowAnotherFilesShortNameDeletesNothing) {
+  TempDir probe, dir;
+  const std::string longName = "abcdefghijkl.tmp";
+  const std::string shortName = ShortNameOf(probe, longName);
+  if (shortName.empty()) GTEST_SKIP() << "8.3 short names: this volume gives none";
+  WriteFile(dir / shortName, 1024);
+  Recorded r(dir.Path());
+  r.item.Analyze();
+  ASSERT_EQ(test::ToVector(r.item.Files()), std::vector<std::string>{dir / shortName});
+  // Moved away rather than deleted: a file system that numbers files by inode (Wine's) may give a
+  // deleted file's number to the next file made.
+  ASSERT_TRUE(MoveFileW(Widen(dir / shortName).value_or(L"").c_str(), Widen(probe / "moved").value_or(L"").c_str()));
+  WriteFile(dir / longName, 7);
+  if (!Exists(dir / shortName)) GTEST_SKIP() << "8.3 short names: a file is not opened by its short name here";
+  r.item.Clean();
+  EXPECT_TRUE(Exists(dir / longName));
+  EXPECT_EQ(NotDeletedEntries(r.item), std::set<std::string>{dir / shortName + ": changed since Analyze"});
+}
+
 }  // namespace
 }  // namespace brisko

@@ -29,11 +29,12 @@ struct TRefusingWalk final : platform::ForwardingFolderWalk {
   std::map<std::string, DeleteResult> refuse;
   std::set<std::string> takenAway;
 
-  DeleteResult DeleteEntry(platform::FolderHandle parent, const char* name) override {
+  DeleteResult DeleteEntry(platform::FolderHandle parent, const char* name,
+                           const platform::FileIdentity* same = nullptr) override {
     auto found = refuse.find(name);
     if (found != refuse.end()) return found->second;
     if (takenAway.count(name) != 0) ForwardingFolderWalk::DeleteEntry(parent, name);
-    return ForwardingFolderWalk::DeleteEntry(parent, name);
+    return ForwardingFolderWalk::DeleteEntry(parent, name, same);
   }
   DeleteResult RemoveEmptyFolder(platform::FolderHandle parent, const char* name) override {
     auto found = refuse.find(name);

@@ -164,10 +164,11 @@ struct TMeasured : platform::ForwardingFolderWalk {
   std::int64_t sizeStep = 1;
   std::int64_t timeStep = 1;
   std::optional<platform::MeasuredFile> MeasureReadableFile(platform::FolderHandle parent, const char* name) override {
-    if (!ForwardingFolderWalk::MeasureReadableFile(parent, name)) return std::nullopt;
+    std::optional<platform::MeasuredFile> measured = ForwardingFolderWalk::MeasureReadableFile(parent, name);
+    if (!measured) return std::nullopt;
     // A few equal values, so that ties are met too.
     const std::int64_t n = static_cast<std::int64_t>(std::hash<std::string>{}(name) % 97);
-    return platform::MeasuredFile{n * sizeStep, 1000000000 + (n % 13) * timeStep};
+    return platform::MeasuredFile{n * sizeStep, 1000000000 + (n % 13) * timeStep, measured->identity};
   }
 };
 
@@ -182,15 +183,25 @@ TEST(LocationDetails, SortsManyRowsAsAPlainStableSortWould) {
   TLogicFixture fixture;
   // Names that share long beginnings, differ in case and length, in nested folders.
   const char* const stems[] = {"a", "B", "ab", "Ab-", "b", "abc", "A_b", "zz", "Z"};
+  // A folder whose name begins a file's name beside it ("b" and "b0": "b/..." sorts before "b0").
+  std::vector<std::string> folders = {"", "d/", "d/D2/", "E/", "e0/", "b/", "b/b/"};
+#ifndef _WIN32
+  // Folders whose names are equal but for case, where the file system tells them apart: the paths
+  // below them interleave.
+  for (const char* twin : {"x/", "X/", "x/Y/", "X/y/", "X/Y/"}) folders.emplace_back(twin);
+#endif
   int n = 0;
-  for (const char* folder : {"", "d/", "d/D2/", "E/", "e0/"})
+  for (const std::string& folder : folders)
     for (const char* stem : stems)
-      for (int i = 0; i < 4; ++i) fixture.WriteFile(std::string("loc/") + folder + stem + std::to_string(i * 7 + n++ % 3), 1);
+      for (int i = 0; i < 4; ++i) fixture.WriteFile("loc/" + folder + stem + std::to_string(i * 7 + n++ % 3), 1);
 #ifndef _WIN32
   // Names equal but for case, where the file system tells them apart.
   fixture.WriteFile("loc/Same", 1);
   fixture.WriteFile("loc/same", 1);
   fixture.WriteFile("loc/SAME", 1);
+  fixture.WriteFile("loc/x/Y/same", 1);
+  fixture.WriteFile("loc/X/y/Same", 1);
+  fixture.WriteFile("loc/X/Y/same", 1);
 #endif
   for (const auto& [sizeStep, timeStep] : {std::pair<std::int64_t, std::int64_t>{1, 1},
                                           {std::int64_t{1} << 30, std::int64_t{1} << 30}}) {
@@ -233,6 +244,30 @@ TEST(LocationDetails, SortsManyRowsAsAPlainStableSortWould) {
       EXPECT_EQ(actual, expected) << "column " << static_cast<int>(column) << (descending ? " down" : " up")
                                   << ", steps " << sizeStep;
     }
+    // The filter against the path below the folder, also where the text runs from a folder's name
+    // into the next name.
+    const std::string prefix = fixture.Path("loc") + kSep;
+    TTexts parts{"b", "B" + kSep + "b", "d" + kSep + "D2" + kSep + "A", "2" + kSep + "a", "ab-", "zz1", "loc"};
+#ifndef _WIN32
+    parts.insert(parts.end(), {kSep + "y" + kSep + "S", "x" + kSep});
+#endif
+    for (const std::string& part : parts) {
+      rows.SetFilter(part);
+      std::vector<std::string> expected, actual;
+      for (std::size_t row = 0; row < order.size(); ++row) {
+        std::string below = pathOf(order[row]).substr(prefix.size());
+        std::string folded = Folded(below);
+        if (folded.find(Folded(part)) != std::string::npos) expected.push_back(std::move(below));
+      }
+      for (std::size_t row = 0; row < rows.RowCount(); ++row) {
+        std::string text = rows.CellText(row, TDetailsColumn::kPath);
+        if (rows.CellText(row, TDetailsColumn::kSize) == "folder") text.pop_back();  // its delimiter
+        actual.push_back(text);
+      }
+      EXPECT_EQ(actual, expected) << "filter " << part;
+      EXPECT_FALSE(part != "loc" && actual.empty()) << "filter " << part << " finds nothing: a weak case";
+    }
+    rows.SetFilter("");
   }
 }
 
@@ -633,9 +668,10 @@ TEST(MainFormLogic, EveryKindOfLineHasItsTooltip) {
 
 // A walk that cannot delete any entry named "stuck": another program holds it.
 struct TStuckWalk final : platform::ForwardingFolderWalk {
-  platform::DeleteResult DeleteEntry(platform::FolderHandle parent, const char* name) override {
+  platform::DeleteResult DeleteEntry(platform::FolderHandle parent, const char* name,
+                           const platform::FileIdentity* same = nullptr) override {
     if (std::string_view(name) == "stuck") return platform::DeleteResult::kInUse;
-    return ForwardingFolderWalk::DeleteEntry(parent, name);
+    return ForwardingFolderWalk::DeleteEntry(parent, name, same);
   }
 };
 

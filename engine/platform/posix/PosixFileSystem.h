@@ -39,7 +39,7 @@ class PosixFileSystem final : public FileSystem {
   bool ReadSmallFile(FolderHandle parent, const char* name, std::string& bytes, std::size_t limit) override;
   FileUse UseOf(FolderHandle parent, const char* name) override;
   UnusedDeletion DeleteFileIfUnused(FolderHandle parent, const char* name, const FileIdentity& identity) override;
-  DeleteResult DeleteEntry(FolderHandle parent, const char* name) override;
+  DeleteResult DeleteEntry(FolderHandle parent, const char* name, const FileIdentity* same = nullptr) override;
   DeleteResult RemoveEmptyFolder(FolderHandle parent, const char* name) override;
 
   bool IsExistingFile(const std::string& path) override;

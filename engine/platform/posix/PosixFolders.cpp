@@ -250,8 +250,9 @@ bool PosixFileSystem::ListFolder(FolderHandle folder, EntryList& out) {
 std::optional<MeasuredFile> PosixFileSystem::MeasureReadableFile(FolderHandle parent, const char* name) {
   struct stat st;
   if (!StatItself(Fd(parent), name, st) || S_ISDIR(st.st_mode)) return std::nullopt;
-  if (S_ISLNK(st.st_mode)) return MeasuredFile{0, static_cast<std::int64_t>(st.st_mtime)};
-  const MeasuredFile measured{static_cast<std::int64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtime)};
+  const FileIdentity identity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  if (S_ISLNK(st.st_mode)) return MeasuredFile{0, static_cast<std::int64_t>(st.st_mtime), identity};
+  const MeasuredFile measured{static_cast<std::int64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtime), identity};
   if (MayRead(st.st_uid, st.st_gid, st.st_mode)) return measured;
   // The mode bits say no; an access list may still say yes. Only regular files are opened: opening
   // a device or a FIFO can have effects of its own.
@@ -347,8 +348,17 @@ DeleteResult DeleteFailure(int error) {
 
 }  // namespace
 
-DeleteResult PosixFileSystem::DeleteEntry(FolderHandle parent, const char* name) {
+DeleteResult PosixFileSystem::DeleteEntry(FolderHandle parent, const char* name, const FileIdentity* same) {
   if (IsDotOrDotDot(name)) return DeleteResult::kWrongKind;
+  if (same != nullptr) {
+    // unlinkat takes no identity: the entry is looked at, without following it, in the folder that
+    // is held open, right before it goes. Whoever could put another entry under the name between
+    // the two calls may rename in that folder, and so could have deleted the first one themselves.
+    struct stat st;
+    if (!StatItself(Fd(parent), name, st)) return DeleteFailure(errno);
+    if (FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)} != *same)
+      return DeleteResult::kChanged;
+  }
   return unlinkat(Fd(parent), name, 0) == 0 ? DeleteResult::kDeleted : DeleteFailure(errno);
 }
 

@@ -338,7 +338,7 @@ std::optional<MeasuredFile> Win32FileSystem::MeasureReadableFile(FolderHandle pa
   const std::int64_t modified = GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &info, sizeof info)
                                     ? info.LastWriteTime.QuadPart / kTicksPerSecond - kEpochSeconds
                                     : 0;
-  return MeasuredFile{size.QuadPart, modified};
+  return MeasuredFile{size.QuadPart, modified, win32::IdentityOf(file.Get())};
 }
 
 bool Win32FileSystem::ReadSmallFile(FolderHandle parent, const char* name, std::string& bytes, std::size_t limit) {
@@ -416,13 +416,16 @@ DeleteResult DeleteFailure(DWORD error, std::optional<DWORD> attributes) {
 
 }  // namespace
 
-DeleteResult Win32FileSystem::DeleteEntry(FolderHandle parent, const char* name) {
+DeleteResult Win32FileSystem::DeleteEntry(FolderHandle parent, const char* name, const FileIdentity* same) {
   Handle entry(win32::OpenRelative(AsHandle(parent), name, {DELETE | FILE_READ_ATTRIBUTES}));
   if (!entry.IsOpen()) return DeleteFailure(GetLastError(), std::nullopt);
   std::optional<DWORD> attributes = win32::AttributesOf(entry.Get());
   if (!attributes) return DeleteResult::kFailed;
   bool realFolder = (*attributes & FILE_ATTRIBUTE_DIRECTORY) && !(*attributes & FILE_ATTRIBUTE_REPARSE_POINT);
   if (realFolder) return DeleteResult::kWrongKind;
+  // The name may have reached another file than the one listed: one that took it since, or one
+  // whose short (8.3) name it is. The handle that deletes is the one compared.
+  if (same != nullptr && win32::IdentityOf(entry.Get()) != *same) return DeleteResult::kChanged;
   if (!win32::IsEntryItself(entry.Get(), AsHandle(parent), name)) return DeleteResult::kFailed;
   return win32::MarkForDeletion(entry.Get()) ? DeleteResult::kDeleted : DeleteFailure(GetLastError(), attributes);
 }
