@@ -320,11 +320,14 @@ void TMainFormLogic::ShowSkipped(const std::vector<std::string>& reasons, bool a
       folders += left->FolderCount();
     }
   }
-  std::string status = TickedTotal(tickedKB);
-  for (const std::string& sentence : {SkippedSummary(reasons), NotDeletedSummary(files, folders)}) {
-    // TRANSLATORS: the status bar's sentences one after the other: what the ticked lines add up to,
-    // then the skipped locations and what Clean could not delete.
-    if (!sentence.empty()) status = Tr("%1. %2", {status, sentence});
+  // The sentences that were there before the total come first, so the status bar still begins
+  // with them.
+  std::string status;
+  for (const std::string& sentence : {SkippedSummary(reasons), NotDeletedSummary(files, folders), TickedTotal(tickedKB)}) {
+    if (sentence.empty()) continue;
+    // TRANSLATORS: the status bar's sentences one after the other: the skipped locations, what
+    // Clean could not delete, then what the ticked lines add up to.
+    status = status.empty() ? sentence : Tr("%1. %2", {status, sentence});
   }
   view_.SetStatusText(status);
 }

@@ -691,11 +691,11 @@ TEST(MainFormLogic, WhatCleanCouldNotDeleteIsCountedInTheStatusBarAndNamedInTheT
   TProgram program(fixture);
   program.logic.AnalyzeClicked();
   const std::string relative = "1 location skipped: \"logs\" is not an absolute path";
-  EXPECT_EQ(program.view.status, "Total of the ticked lines: 4 kb. " + relative);
+  EXPECT_EQ(program.view.status, relative + ". Total of the ticked lines: 4 kb");
 
   program.logic.CleanClicked();
   EXPECT_EQ(program.view.status,
-            "Total of the ticked lines: 2 kb. " + relative + ". 2 files and 1 folder could not be deleted");
+            relative + ". 2 files and 1 folder could not be deleted. Total of the ticked lines: 2 kb");
   EXPECT_EQ(program.view.lines[0].tip, fixture.Path("loc") + "\n2 files and 1 folder could not be deleted:\nstuck (in use)\n" +
                                            Native("sub/stuck") + " (in use)\n" + "sub" + kSep + " (not empty)");
   EXPECT_EQ(program.view.Texts()[0], "Loc 2 kb") << "what is left";
@@ -703,15 +703,15 @@ TEST(MainFormLogic, WhatCleanCouldNotDeleteIsCountedInTheStatusBarAndNamedInTheT
 
   // An Analyze of its own measures anew: the account of the Clean is old news.
   program.logic.AnalyzeClicked();
-  EXPECT_EQ(program.view.status, "Total of the ticked lines: 2 kb. " + relative);
+  EXPECT_EQ(program.view.status, relative + ". Total of the ticked lines: 2 kb");
   EXPECT_EQ(program.view.lines[0].tip, fixture.Path("loc"));
 
-  // Nothing skipped: the total, then what was left.
+  // Nothing skipped: what was left, then the total.
   fixture.WriteIni("[Loc]\r\nPath=" + fixture.Path("loc") + "\r\n");
   program.logic.SettingsClicked();
   program.logic.AnalyzeClicked();
   program.logic.CleanClicked();
-  EXPECT_EQ(program.view.status, "Total of the ticked lines: 2 kb. 2 files and 1 folder could not be deleted");
+  EXPECT_EQ(program.view.status, "2 files and 1 folder could not be deleted. Total of the ticked lines: 2 kb");
 }
 
 TEST(MainFormLogic, TheTooltipNamesTheFirstFewOfWhatCleanCouldNotDelete) {

@@ -405,14 +405,14 @@ TEST(MainFormLogic, SkippedLocationsAreNamedInTheStatusBarAndInTheirLinesTooltip
   program.logic.AnalyzeClicked();
   const std::string relative = "\"logs\" is not an absolute path";
   EXPECT_EQ(program.view.Texts()[1], "Rel 0 kb");
-  EXPECT_EQ(program.view.status, "Total of the ticked lines: 22 kb. 1 location skipped: " + relative);
+  EXPECT_EQ(program.view.status, "1 location skipped: " + relative + ". Total of the ticked lines: 22 kb");
   EXPECT_EQ(program.view.lines[1].tip, relative);
   EXPECT_EQ(program.view.lines[0].tip, fixture.Path("a"));
 
   fs.refused.insert(fixture.Path("x"));
   program.logic.AnalyzeClicked();
   const std::string changeable = fixture.Path("x") + " can be changed by another user";
-  EXPECT_EQ(program.view.status, "Total of the ticked lines: 22 kb. 2 locations skipped: " + relative + "; " + changeable);
+  EXPECT_EQ(program.view.status, "2 locations skipped: " + relative + "; " + changeable + ". Total of the ticked lines: 22 kb");
   EXPECT_EQ(program.view.lines[2].tip, changeable);
   EXPECT_EQ(program.view.Texts()[2], "X 0 kb");
 
@@ -423,14 +423,14 @@ TEST(MainFormLogic, SkippedLocationsAreNamedInTheStatusBarAndInTheirLinesTooltip
   EXPECT_EQ(program.view.Texts()[0], "A 0 kb");
   const std::string changeableA = fixture.Path("a") + " can be changed by another user";
   EXPECT_EQ(program.view.lines[0].tip, changeableA);
-  EXPECT_EQ(program.view.status, "Total of the ticked lines: 0 kb. 2 locations skipped: " + changeableA + "; " + relative);
+  EXPECT_EQ(program.view.status, "2 locations skipped: " + changeableA + "; " + relative + ". Total of the ticked lines: 0 kb");
 
   // Nothing skipped: the status bar gives the total alone; a rebuilt list shows no old sentence.
   // A, which was left alone, still holds its 3 kb; the others were cleaned.
   fs.refused.clear();
   program.logic.AnalyzeClicked();
   const std::string total = "Total of the ticked lines: 3 kb";
-  EXPECT_EQ(program.view.status, total + ". 1 location skipped: " + relative);
+  EXPECT_EQ(program.view.status, "1 location skipped: " + relative + ". " + total);
   program.logic.SettingsClicked();
   EXPECT_EQ(program.view.status, "");
   fixture.WriteIni("[A]\r\nPath=" + fixture.Path("a") + "\r\n");
