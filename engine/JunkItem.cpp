@@ -1,5 +1,7 @@
 #include "JunkItem.h"
 
+#include <algorithm>
+
 #include "JunkItemRun.h"
 #include "platform/IconFiles.h"
 #include "platform/PathFiles.h"
@@ -31,6 +33,8 @@ void TJunkFindings::Clear() {
   folderTable.Reset({});
   fileFacts.clear();
   describedFrom = kNotDescribed;
+  described.reset();
+  descriptions.clear();
   analysedPath.clear();
   analysedIdentity.reset();
   analysedRoot.Reset();
@@ -55,6 +59,49 @@ void TJunkItem::SetIconSource(const std::string& source) {
   if (!platform::Paths().IsExistingFile(source)) return;
   platform::Image image;
   if (platform::Icons().ExtractFirstIcon(source, image)) icon_.Draw(image, iconRect_);
+}
+
+TJunkItem::TItemDescription TJunkItem::DescriptionOf(std::string_view path) const {
+  const TJunkFindings& found = found_;
+  if (!found.described || found.descriptions.empty()) return {};
+  const TCleanRules::TDescribedItems& described = *found.described;
+  const std::string root = platform::ChildPrefix(found.analysedPath);
+  if (path.compare(0, root.size(), root) != 0) return {};
+  std::string_view below = path.substr(root.size());
+  // The first name below a folder, and whether anything follows it.
+  auto firstName = [](std::string_view rest, bool& deeper) {
+    std::size_t end = rest.find(platform::kPathDelimiter);
+    deeper = end != std::string_view::npos;
+    return rest.substr(0, end);
+  };
+  auto inFolder = [&](const std::string& folder, std::string_view& rest) {
+    if (folder.empty()) return rest = below, true;
+    if (below.size() <= folder.size() || below.compare(0, folder.size(), folder) != 0 ||
+        below[folder.size()] != platform::kPathDelimiter)
+      return false;
+    rest = below.substr(folder.size() + 1);
+    return true;
+  };
+  std::string item;
+  bool isDescription = false;
+  std::string_view rest;
+  bool deeper = false;
+  if (inFolder(described.DescriptionsFolder, rest)) {
+    std::string_view name = firstName(rest, deeper);
+    if (!deeper && described.IsDescription(name)) {
+      item = described.ItemOf(name);
+      isDescription = true;
+    }
+  }
+  if (!isDescription && inFolder(described.ItemsFolder, rest)) {
+    std::string_view name = firstName(rest, deeper);
+    if (described.IsItem(name)) item.assign(name);
+  }
+  if (item.empty()) return {};
+  auto at = std::lower_bound(found.descriptions.begin(), found.descriptions.end(), item,
+                             [](const auto& entry, const std::string& key) { return entry.first < key; });
+  if (at == found.descriptions.end() || at->first != item) return {};
+  return {at->second, isDescription};
 }
 
 void TJunkItem::Analyze() { JunkItemRun(*this, platform::Walk(), platform::System()).Analyze(); }

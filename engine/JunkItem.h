@@ -57,6 +57,10 @@ struct TJunkFindings {
   bool analysed = false;
   // Files from this index on are descriptions of items (TCleanRules::DescribedItems), deleted last.
   std::size_t describedFrom = 0;
+  // With described items: the rule that the search followed, and what each description said of its
+  // item, as (item name, text) sorted by item name.
+  std::optional<TCleanRules::TDescribedItems> described;
+  std::vector<std::pair<std::string, std::string>> descriptions;
   // The folder that the search worked in: its path then, its identity, and the folder itself, held
   // open so that no other folder can take its identity before Clean compares it.
   std::string analysedPath;
@@ -158,6 +162,15 @@ class TJunkItem {
   // True once an Analyze has run to its end: the lists describe it. False for a new item, and
   // from the start of each Analyze until it ends.
   bool Analysed() const { return found_.analysed; }
+  // What the last Analyze read of the item that a path of Files lies in or describes, for a location
+  // whose items are described (TCleanRules::DescribedItems): where the item was before it was
+  // thrown away ("/home/ann/report.odt"), and whether the path is the description itself. Empty
+  // text for other paths and locations, and where the description said nothing readable.
+  struct TItemDescription {
+    std::string_view text;
+    bool isDescription = false;
+  };
+  TItemDescription DescriptionOf(std::string_view path) const;
   // What the last Clean came to and could not delete, with why: the files of Files and the
   // folders of Folders that stayed, and the descriptions of described items that stayed although
   // their items went. Something that was gone already is not among them. Empty until a Clean has
@@ -167,10 +180,10 @@ class TJunkItem {
   // Hands NotDeleted over and leaves it empty: for a window that still shows it after the Analyze
   // that measures the location again.
   TNotDeleted TakeNotDeleted();
-  // Why the last Analyze or Clean left the location's folder alone, as a sentence for the user
-  // ("/tmp/x can be changed by another user", "Firefox is running"), in English; empty when it did
-  // not. An empty Path, or a folder that does not exist, is no reason: there is simply nothing to
-  // clean.
+  // Why the last Analyze or Clean left the location's folder alone, or a part of it, as a sentence
+  // for the user ("/tmp/x can be changed by another user", "Firefox is running", "needs root"), in
+  // English; empty when it did not. An empty Path, or a folder that does not exist, is no reason:
+  // there is simply nothing to clean.
   std::string SkipReason() const { return skipReason_.English(); }
   // The same sentence, to be shown in either language.
   const TText& SkipReasonText() const { return skipReason_; }

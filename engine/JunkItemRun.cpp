@@ -33,8 +33,21 @@ JunkItemRun::JunkItemRun(TJunkItem& item, platform::FolderWalk& walk, platform::
 
 JunkItemRun::~JunkItemRun() { item_.busy_ = false; }
 
-void JunkItemRun::StartJudging() {
-  if (rules_.Any()) judge_.emplace(rules_, system_);
+void JunkItemRun::StartJudging(FolderHandle root) {
+  if (!rules_.Any()) return;
+  judge_.emplace(rules_, system_);
+  if (!item_.skipReason_.empty()) return;
+  if (judge_->RunningAppsUnknown()) {
+    // TRANSLATORS: why the caches of sandboxed applications are left alone.
+    item_.skipReason_ = Text("the applications that run cannot be told");
+    return;
+  }
+  std::vector<std::string> present;
+  for (const std::string& app : judge_->RunningApps()) {
+    std::optional<platform::EntryFacts> facts = walk_.Facts(root, app.c_str());
+    if (facts && facts->kind == platform::EntryKind::kFolder) present.push_back(app);
+  }
+  if (!present.empty()) item_.skipReason_ = RunningAppsReason(present);
 }
 
 void JunkItemRun::Tick() {
@@ -152,7 +165,7 @@ void JunkItemRun::Analyze() {
         found.analysedPath = item_.path_;
         found.analysedIdentity = identity;
         found.analysedRoot = std::move(root);
-        StartJudging();
+        StartJudging(found.analysedRoot.Get());
         JunkSearch(*this, found).Search(found.analysedRoot.Get(), item_.path_, item_.Filter);
       }
     }
@@ -188,7 +201,7 @@ void JunkItemRun::Clean() {
       }
     }
     // Judged again now: a file that became newer, changed hands or was opened since Analyze stays.
-    if (root != platform::kNoFolder) StartJudging();
+    if (root != platform::kNoFolder) StartJudging(root);
     JunkRemoval(*this, found, item_.notDeleted_).Remove(root);
   } catch (const TRunStopped&) {
   }

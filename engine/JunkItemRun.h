@@ -91,7 +91,9 @@ class JunkItemRun {
   platform::FolderHandle OpenLocation(const std::string& path) {
     return OpenLocationFolder(path, item_.SettingsFile, walk_, system_, item_.skipReason_);
   }
-  void StartJudging();
+  // Makes the judge of the rules for the open location folder `root`, and notes in the item's
+  // SkipReason the sandboxed applications whose folders there it keeps while they run.
+  void StartJudging(platform::FolderHandle root);
 
   TJunkItem& item_;
   platform::FolderWalk& walk_;

@@ -18,6 +18,15 @@ using platform::FolderHandle;
 JunkRemoval::JunkRemoval(JunkItemRun& run, const TJunkFindings& found, TNotDeleted& notDeleted)
     : run_(run), walk_(run.Walk()), found_(found), notDeleted_(notDeleted) {}
 
+bool JunkRemoval::FoldersAllowed(TFolderIndex folder) const {
+  const TRuleJudge* judge = run_.Judge();
+  if (!judge) return true;
+  const TFolderTable& table = found_.folderTable;
+  for (; folder != kTopFolder; folder = table.Parent(folder))
+    if (!judge->FolderNameAllowed(table.CName(folder))) return false;
+  return true;
+}
+
 void JunkRemoval::Remove(FolderHandle root) {
   std::vector<TFolderState> states;
   if (root != platform::kNoFolder) states = FoldersChangedRecently(root);
@@ -66,6 +75,11 @@ void JunkRemoval::DeleteFiles(FolderHandle root, std::size_t count) {
     if (report) report(path);
     if (lostTheWay) notDeleted_.Add(path, {}, false, TNotDeletedReason::kChanged);
     if (!cursor) continue;
+    if (!FoldersAllowed(files.Folder(i))) {
+      // The application whose folder holds it has started since Analyze: the file is its own again.
+      notDeleted_.Add(path, {}, false, TNotDeletedReason::kInUse);
+      continue;
+    }
     if (cursor->MoveTo(files.Folder(i))) {
       const FolderHandle folder = chain->Top();
       const char* name = files.CName(i);
@@ -142,6 +156,10 @@ void JunkRemoval::RemoveFolders(FolderHandle root, const std::vector<TFolderStat
       notDeleted_.Add(paths.Compose(folders.Folder(i), folders.Name(i)), {}, true, TNotDeletedReason::kChanged);
       continue;
     }
+    if (!FoldersAllowed(folders.Folder(i))) {
+      notDeleted_.Add(paths.Compose(folders.Folder(i), folders.Name(i)), {}, true, TNotDeletedReason::kInUse);
+      continue;
+    }
     if (!cursor.MoveTo(folders.Folder(i))) {
       if (chain.Broken()) {
         for (std::size_t rest = i; rest < folders.Count(); ++rest)
@@ -168,12 +186,14 @@ void JunkRemoval::DeleteDescriptions(FolderHandle root) {
   bool itemsGone = false;
   if (root != platform::kNoFolder && described) {
     items.emplace(walk_, root);
-    if (!items->Push(described->ItemsFolder.c_str()) || !run_.MayEnter(root, items->Top())) {
+    if (!described->ItemsFolder.empty() &&
+        (!items->Push(described->ItemsFolder.c_str()) || !run_.MayEnter(root, items->Top()))) {
       itemsGone = IsGone(root, described->ItemsFolder.c_str());
       items.reset();
     }
     descriptions.emplace(walk_, root);
-    if (!descriptions->Push(described->DescriptionsFolder.c_str()) || !run_.MayEnter(root, descriptions->Top()))
+    if (!described->DescriptionsFolder.empty() &&
+        (!descriptions->Push(described->DescriptionsFolder.c_str()) || !run_.MayEnter(root, descriptions->Top())))
       descriptions.reset();
   }
   const TPathList& files = found_.files;
@@ -182,25 +202,45 @@ void JunkRemoval::DeleteDescriptions(FolderHandle root) {
   for (std::size_t i = found_.describedFrom; i < files.Count(); ++i) {
     run_.Tick();
     if (report) report(paths.Compose(files.Folder(i), files.Name(i)));
-    // Only a description that lies right in the descriptions' folder, as these rules name it.
+    // Only a description that lies right in the descriptions' folder, as these rules name it (the
+    // location's own folder when they name none).
     const TFolderIndex folder = files.Folder(i);
-    if (!descriptions || folder == kTopFolder || table.Parent(folder) != kTopFolder ||
-        described->DescriptionsFolder != table.CName(folder))
+    if (!descriptions) continue;
+    if (described->DescriptionsFolder.empty()
+            ? folder != kTopFolder
+            : folder == kTopFolder || table.Parent(folder) != kTopFolder ||
+                  described->DescriptionsFolder != table.CName(folder))
       continue;
     const std::string_view name = files.Name(i);
     if (!described->IsDescription(name)) continue;
     bool itemGone = itemsGone;
     if (items) {
-      std::string item(name.substr(0, name.size() - described->Suffix.size()));
+      std::string item = described->ItemOf(name);
       itemGone = IsGone(items->Top(), item.c_str());
     }
     if (!itemGone) continue;
     const std::optional<platform::FileIdentity> listed = files.Identity(i);
-    const DeleteResult result =
-        listed ? walk_.DeleteEntry(descriptions->Top(), files.CName(i), &*listed) : DeleteResult::kFailed;
-    if (result != DeleteResult::kDeleted && result != DeleteResult::kGone)
-      notDeleted_.Add(paths.Compose(folder, name), {}, false,
-                      result == DeleteResult::kWrongKind ? TNotDeletedReason::kChanged : NotDeletedReasonOf(result));
+    if (!listed) {
+      // Analyze could not tell this entry from another that might take its name: it stays.
+      if (!IsGone(descriptions->Top(), files.CName(i)))
+        notDeleted_.Add(paths.Compose(folder, name), {}, false, TNotDeletedReason::kFailed);
+      continue;
+    }
+    // Judged as every entry is, just before it goes, and only while it is still the one listed.
+    DeleteResult why = DeleteResult::kFailed;
+    switch (run_.DeleteLeaf(descriptions->Top(), files.CName(i), /*orEmptyFolder=*/false, &why, &*listed)) {
+      case JunkItemRun::TLeaf::kDeleted: break;
+      case JunkItemRun::TLeaf::kKept:
+        notDeleted_.Add(paths.Compose(folder, name), {}, false, TNotDeletedReason::kChanged);
+        break;
+      case JunkItemRun::TLeaf::kInUse:
+        notDeleted_.Add(paths.Compose(folder, name), {}, false, TNotDeletedReason::kInUse);
+        break;
+      case JunkItemRun::TLeaf::kFailed:
+        notDeleted_.Add(paths.Compose(folder, name), {}, false,
+                        why == DeleteResult::kWrongKind ? TNotDeletedReason::kChanged : NotDeletedReasonOf(why));
+        break;
+    }
   }
 }
 

@@ -42,6 +42,10 @@ class JunkRemoval {
   void RemoveFolders(platform::FolderHandle root, const std::vector<TFolderState>& states);
   void DeleteDescriptions(platform::FolderHandle root);
   void AccountReplaced(platform::FolderHandle root);
+  // Whether the rules let every folder from the location's folder down to `folder` be entered by
+  // its name: a folder that became one the rules keep (a sandboxed application's that started to
+  // run) holds nothing that may go.
+  bool FoldersAllowed(TFolderIndex folder) const;
   // Why the folder `name` of `parent` stays; nullopt when it was removed or is gone.
   std::optional<TNotDeletedReason> RemoveTree(platform::FolderHandle parent, const char* name);
   // Why the entry `name` of `parent`, not entered as a folder, stays; nullopt when it went or is gone.

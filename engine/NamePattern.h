@@ -5,6 +5,13 @@
 
 namespace brisko {
 
+// Whether names compare ignoring the case of A to Z on this system, as they do on Windows.
+#ifdef _WIN32
+inline constexpr bool kNamesIgnoreCase = true;
+#else
+inline constexpr bool kNamesIgnoreCase = false;
+#endif
+
 // Whether `name` (one file or folder name, no delimiter) matches `pattern`: "*" stands for any
 // run of characters, "?" for exactly one, "[abc]" or "[a-f]" for one of a set, "[!abc]" (or
 // "[^abc]") for one not in it; every other character stands for itself, and a "[" without its

@@ -39,8 +39,9 @@ junk() {
   head -c "$2" /dev/zero >"$1"
 }
 
-# The executable with its settings file beside it, and a home with thumbnails, a browser cache and
-# the trash (the temporary-file lines show the machine's own /tmp and /var/tmp).
+# The executable with its settings file beside it, and a lived-in home: thumbnails, the caches of
+# browsers, applications and tools, the trash (the temporary-file lines show the machine's own /tmp
+# and /var/tmp).
 mkdir -p "$fixture/bin"
 cp "$build/app/brisko" "$fixture/bin/brisko"
 printf '[Browser cache]\r\nPath=%s\r\n\r\n[Build leftovers]\r\nPath=%s\r\n' \
@@ -66,6 +67,23 @@ junk "$fixture/home/.cache/thumbnails/normal/0123456789abcdef0123456789abcdef.pn
 junk "$fixture/home/.cache/thumbnails/large/fedcba9876543210fedcba9876543210.png" 61000
 junk "$fixture/home/.cache/mozilla/firefox/demo.default-release/cache2/entries/4A1F" 4500000
 junk "$fixture/home/.local/share/Trash/files/old-report.odt" 700000
+# What else fills a lived-in home: other browsers' and applications' caches, developer tools'
+# downloads and builds, compiled shaders, a Flatpak application's cache, the last session's log.
+junk "$fixture/home/.cache/google-chrome/Default/Cache/Cache_Data/f_000a1b" 3100000
+junk "$fixture/home/.cache/google-chrome/Default/Code Cache/js/9c1e" 840000
+junk "$fixture/home/.cache/thunderbird/demo.default/cache2/entries/77AC" 620000
+junk "$fixture/home/.config/Code/Cache/Cache_Data/data_1" 1500000
+junk "$fixture/home/.config/Code/CachedData/1a2b3c/main.js.code" 2200000
+junk "$fixture/home/.config/Code/User/settings.json" 300
+junk "$fixture/home/.config/discord/Cache/Cache_Data/f_0001" 950000
+junk "$fixture/home/.cache/pip/http-v2/a/b/c/0f1e2d" 5400000
+junk "$fixture/home/.npm/_cacache/content-v2/sha512/ab/cd/ef01" 2600000
+junk "$fixture/home/.cache/go-build/3f/3f2a-d" 1800000
+junk "$fixture/home/.cargo/registry/cache/index.crates.io-6f17d22bba15001f/serde-1.0.200.crate" 77000
+junk "$fixture/home/.cargo/registry/src/index.crates.io-6f17d22bba15001f/serde-1.0.200/src/lib.rs" 410000
+junk "$fixture/home/.cache/mesa_shader_cache_db/part0/mesa_cache.db" 1300000
+junk "$fixture/home/.var/app/org.gimp.GIMP/cache/gimp/2.10/thumb.png" 260000
+junk "$fixture/home/.xsession-errors.old" 45000
 mkdir -p "$fixture/home/.local/share/Trash/info"
 printf '[Trash Info]\nPath=/home/demo/old-report.odt\nDeletionDate=2024-01-01T10:00:00\n' \
   >"$fixture/home/.local/share/Trash/info/old-report.odt.trashinfo"

@@ -49,7 +49,7 @@ void TDetailsFormLogic::Shown() {
   Event([this] {
     const TJunkItem* item = Item();
     if (item == nullptr) return;
-    view_.SetTitle(item->Name);
+    view_.SetTitle(TMainFormLogic::ShownName(*item));
     const std::string& path = item->Path();
     const bool exists = FolderExists(path);
     view_.SetFolder(path.empty() ? Tr(kNoFolder) : path, exists);
@@ -123,7 +123,7 @@ void TDetailsFormLogic::OpenFolderClicked() {
     const TJunkItem* item = Item();
     if (item == nullptr || !FolderExists(item->Path())) return;
     if (FileManagerWouldBeElevated()) {
-      Dialogs().Information(view_.Owner(), item->Name, ElevatedOpenMessage(item->Path()), 0);
+      Dialogs().Information(view_.Owner(), TMainFormLogic::ShownName(*item), ElevatedOpenMessage(item->Path()), 0);
       return;
     }
     view_.OpenFolder(item->Path());

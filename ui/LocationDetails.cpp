@@ -203,6 +203,16 @@ std::string TLocationDetails::CellText(std::size_t row, TDetailsColumn column) c
     case TDetailsColumn::kPath: {
       std::string text = ListOf(index).RelativePath(EntryOf(index));
       if (folder) text += platform::kPathDelimiter;
+      // A thrown-away item says where it was, and its description which item it tells of.
+      const TJunkItem::TItemDescription described = item_->DescriptionOf(PathOf(index));
+      if (described.text.empty()) return text;
+      text += "  ";
+      // TRANSLATORS: after the path of a thrown-away item's description in the details list: %1 is
+      // where the item was before it was thrown away.
+      if (described.isDescription) return text + Tr("(describes %1)", {described.text});
+      // TRANSLATORS: after the path of a thrown-away item in the details list: %1 is where it was
+      // before it was thrown away.
+      text += Tr("(from %1)", {described.text});
       return text;
     }
     case TDetailsColumn::kSize:

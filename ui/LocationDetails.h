@@ -58,9 +58,11 @@ class TLocationDetails {
   // The rows shown, after the filter.
   std::size_t RowCount() const { return filtered_ ? visible_.size() : sorted_.size(); }
   // The row's text in a column: the path below the location's folder (a folder's with a delimiter
-  // at its end), the size ("512 bytes", "1.5 KB", "cannot be read", "folder"), the local time
-  // of the last change ("2025-12-15 14:03"), or why the last Clean could not delete the entry
-  // ("read-only"; empty for the others).
+  // at its end; in a location whose items are described, such as the Trash, followed by where the
+  // item was, "  (from /home/ann/a.txt)", or for the description "  (describes /home/ann/a.txt)"),
+  // the size ("512 bytes", "1.5 KB", "cannot be read", "folder"), the local time of the last change
+  // ("2025-12-15 14:03"), or why the last Clean could not delete the entry ("read-only"; empty for
+  // the others).
   std::string CellText(std::size_t row, TDetailsColumn column) const;
   // The row's full path.
   std::string FullPath(std::size_t row) const;

@@ -106,7 +106,13 @@ void TMainFormLogic::RunPendingEvents(bool now) {
 int TMainFormLogic::ButtonWidth(int needed) { return std::clamp(needed, kButtonWidth, kWidestButton); }
 
 std::string TMainFormLogic::SizeLine(const TJunkItem& item) {
-  return item.Name + " " + std::to_string(item.SizeKB()) + " kb";
+  return ShownName(item) + " " + std::to_string(item.SizeKB()) + " kb";
+}
+
+std::string TMainFormLogic::ShownName(const TJunkItem& item) {
+  // The built-in names are texts of the catalogue (BuiltinLocations.cpp); a custom location is
+  // called what its user called it.
+  return item.SettingsFile.empty() ? Tr(item.Name.c_str()) : item.Name;
 }
 
 void TMainFormLogic::RunExclusively(TRun run, void (TMainFormLogic::*body)()) {
@@ -303,20 +309,33 @@ std::string TMainFormLogic::SkippedSummary(const std::vector<std::string>& reaso
 void TMainFormLogic::ShowSkipped(const std::vector<std::string>& reasons, bool afterClean) {
   const TJunkItemList& items = Cleaner->Items();
   std::size_t files = 0, folders = 0;
+  std::int64_t tickedKB = 0;
   for (int i = 0; i < items.Count() && i < view_.LineCount(); ++i) {
     const std::string& reason = static_cast<std::size_t>(i) < reasons.size() ? reasons[static_cast<std::size_t>(i)] : "";
     const TNotDeleted* left = NotDeletedByClean(i);
     view_.SetLineTip(i, LineTip(items[i], reason, left));
+    if (view_.LineChecked(i)) tickedKB += items[i].SizeKB();
     if (left != nullptr && afterClean && view_.LineChecked(i)) {
       files += left->FileCount();
       folders += left->FolderCount();
     }
   }
-  std::string status = SkippedSummary(reasons);
-  const std::string stayed = NotDeletedSummary(files, folders);
-  // TRANSLATORS: the status bar when Clean both skipped locations (%1) and could not delete
-  // everything (%2).
-  view_.SetStatusText(!status.empty() && !stayed.empty() ? Tr("%1. %2", {status, stayed}) : status + stayed);
+  // The sentences that were there before the total come first, so the status bar still begins
+  // with them.
+  std::string status;
+  for (const std::string& sentence : {SkippedSummary(reasons), NotDeletedSummary(files, folders), TickedTotal(tickedKB)}) {
+    if (sentence.empty()) continue;
+    // TRANSLATORS: the status bar's sentences one after the other: the skipped locations, what
+    // Clean could not delete, then what the ticked lines add up to.
+    status = status.empty() ? sentence : Tr("%1. %2", {status, sentence});
+  }
+  view_.SetStatusText(status);
+}
+
+std::string TMainFormLogic::TickedTotal(std::int64_t kb) {
+  // TRANSLATORS: the status bar after Analyze and Clean; %1 is a number of kilobytes, and "kb" is
+  // the unit that the list's lines show in every language.
+  return Tr("Total of the ticked lines: %1 kb", {std::to_string(kb)});
 }
 
 std::string TMainFormLogic::AboutText() {
@@ -367,7 +386,7 @@ void TMainFormLogic::FillWithNames() {
       itemIcons_.push_back(std::move(themed));
     else
       itemIcons_.push_back(IconPicture(items[i].Icon()));
-    view_.AddLine(items[i].Name);
+    view_.AddLine(ShownName(items[i]));
     view_.SetLineTip(i, LineTip(items[i], ""));
   }
   // What the last run skipped no longer matches the new locations.

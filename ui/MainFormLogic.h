@@ -15,6 +15,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -118,6 +119,9 @@ class TMainFormLogic {
 
   // The size line of a location: its name, one space, its size in kilobytes, then " kb".
   static std::string SizeLine(const TJunkItem& item);
+  // The name that the windows show for a location: a built-in one's in the chosen language (the
+  // programs' names in it stay as they are), a custom one's as the settings file gives it.
+  static std::string ShownName(const TJunkItem& item);
   // A line's tooltip: why the location was left alone (`reason`), else its folder, or "No folder
   // on this system" when it has none (an empty path, or an absolute one that names no folder).
   // After a Clean that could not delete everything (`notDeleted`), the lines that follow say how
@@ -151,6 +155,10 @@ class TMainFormLogic {
   // `reasons` holds one entry per location, empty for those that were not skipped, each in the
   // language of the windows.
   static std::string SkippedSummary(const std::vector<std::string>& reasons);
+  // The status bar's last sentence after Analyze and Clean, after SkippedSummary's and
+  // NotDeletedSummary's: what the lines ticked then add up to, in the lines' own unit ("Total of
+  // the ticked lines: 1234 kb").
+  static std::string TickedTotal(std::int64_t kb);
   // The status bar's sentence after Clean about what it could not delete: "2 files and 1 folder
   // could not be deleted"; empty when it deleted everything. After SkippedSummary's, when both
   // have something to say.
@@ -183,8 +191,8 @@ class TMainFormLogic {
   // Refills the list with the locations' names, none ticked, and makes their icons' pictures.
   void FillWithNames();
   // Gives line i the tooltip of location i (why it was left alone, else its folder, and what its
-  // last Clean could not delete) and the status bar the sentences that sum up the skipped
-  // locations and, after a Clean, what it could not delete.
+  // last Clean could not delete) and the status bar the sentences about the skipped locations
+  // and, after a Clean, what it could not delete, then the one that sums up the ticked lines.
   void ShowSkipped(const std::vector<std::string>& reasons, bool afterClean);
   void AnalyzeAll();
   void CleanTicked();

@@ -46,6 +46,9 @@ class InstalledFileSystem final : public FileSystem {
   }
   bool IsRootFolder(FolderHandle folder) override { return Walk().IsRootFolder(folder); }
   std::optional<EntryFacts> Facts(FolderHandle parent, const char* name) override { return Walk().Facts(parent, name); }
+  bool ReadSmallFile(FolderHandle parent, const char* name, std::string& bytes, std::size_t limit) override {
+    return Walk().ReadSmallFile(parent, name, bytes, limit);
+  }
   FileUse UseOf(FolderHandle parent, const char* name) override { return Walk().UseOf(parent, name); }
   UnusedDeletion DeleteFileIfUnused(FolderHandle parent, const char* name, const FileIdentity& identity) override {
     return Walk().DeleteFileIfUnused(parent, name, identity);
@@ -79,6 +82,9 @@ class InstalledFileSystem final : public FileSystem {
   TText InvokingUserError() override { return System().InvokingUserError(); }
   std::string GetKnownFolder(KnownFolder which) override { return System().GetKnownFolder(which); }
   std::int64_t CurrentTime() override { return System().CurrentTime(); }
+  std::vector<std::string> FixedDriveRoots() override { return System().FixedDriveRoots(); }
+  std::string UserSid() override { return System().UserSid(); }
+  std::optional<std::vector<std::string>> RunningSandboxedApps() override { return System().RunningSandboxedApps(); }
   std::string GetEnv(std::string_view name) override { return System().GetEnv(name); }
   std::string ExecutablePath() override { return System().ExecutablePath(); }
 

@@ -209,6 +209,10 @@ class FolderWalk {
   // `name` is empty. kind kNone when nothing has that name; nullopt when they cannot be had.
   virtual std::optional<EntryFacts> Facts(FolderHandle parent, const char* name) = 0;
 
+  // Reads the regular file `name` of `parent` whole into `bytes` (replacing its content), never
+  // through a link, never a FIFO or a device. False when it is not such a file, cannot be read, or
+  // is larger than `limit` bytes.
+  virtual bool ReadSmallFile(FolderHandle parent, const char* name, std::string& bytes, std::size_t limit) = 0;
   // Whether the regular file `name` of `parent` is in use now, as the system tells it without
   // reading any list of processes: Linux grants a write lease on a file (F_SETLEASE) only while no
   // other open file and no mapping refers to it; Windows opens a file with no sharing at all only

@@ -47,6 +47,9 @@ class ForwardingFolderWalk : public FolderWalk {
   std::optional<EntryFacts> Facts(FolderHandle parent, const char* name) override {
     return innerWalk_.Facts(parent, name);
   }
+  bool ReadSmallFile(FolderHandle parent, const char* name, std::string& bytes, std::size_t limit) override {
+    return innerWalk_.ReadSmallFile(parent, name, bytes, limit);
+  }
   FileUse UseOf(FolderHandle parent, const char* name) override { return innerWalk_.UseOf(parent, name); }
   UnusedDeletion DeleteFileIfUnused(FolderHandle parent, const char* name, const FileIdentity& identity) override {
     return innerWalk_.DeleteFileIfUnused(parent, name, identity);
@@ -98,6 +101,11 @@ class ForwardingSystemFacts : public SystemFacts {
   TText InvokingUserError() override { return innerFacts_.InvokingUserError(); }
   std::string GetKnownFolder(KnownFolder which) override { return innerFacts_.GetKnownFolder(which); }
   std::int64_t CurrentTime() override { return innerFacts_.CurrentTime(); }
+  std::vector<std::string> FixedDriveRoots() override { return innerFacts_.FixedDriveRoots(); }
+  std::string UserSid() override { return innerFacts_.UserSid(); }
+  std::optional<std::vector<std::string>> RunningSandboxedApps() override {
+    return innerFacts_.RunningSandboxedApps();
+  }
   std::string GetEnv(std::string_view name) override { return innerFacts_.GetEnv(name); }
   std::string ExecutablePath() override { return innerFacts_.ExecutablePath(); }
 

@@ -46,6 +46,15 @@ enum class KnownFolder {
   kProgramFilesX86,
   kProgramData,
   kUserProfiles,
+  // Windows: the user's local and roaming application data (FOLDERID_LocalAppData,
+  // _LocalAppDataLow for low-integrity programs, _RoamingAppData).
+  kLocalAppData,
+  kLocalAppDataLow,
+  kRoamingAppData,
+  kSystemRoot,  // POSIX: the root of the system's folders, "/"
+  // POSIX: the invoking user's runtime folder: XDG_RUNTIME_DIR when it holds an absolute path and
+  // the program runs as that user, else "/run/user/<user ID>".
+  kUserRuntime,
 };
 
 class SystemFacts {
@@ -73,6 +82,16 @@ class SystemFacts {
   virtual std::string GetKnownFolder(KnownFolder which) = 0;
   // The current time in seconds since 1970-01-01 UTC.
   virtual std::int64_t CurrentTime() = 0;
+  // Windows: the roots of the fixed drives ("C:\\", "D:\\"), in the order of their letters; empty
+  // elsewhere.
+  virtual std::vector<std::string> FixedDriveRoots() = 0;
+  // Windows: the security identifier of the process token's user as text ("S-1-5-21-..."); empty
+  // elsewhere, and when it cannot be had.
+  virtual std::string UserSid() = 0;
+  // The identifiers of the sandboxed applications (Flatpak: "org.gimp.GIMP") that run for the user
+  // on whose behalf the program runs: each instance recorded in the runtime folder's ".flatpak"
+  // folder whose process still lives. nullopt when that cannot be told; empty elsewhere.
+  virtual std::optional<std::vector<std::string>> RunningSandboxedApps() = 0;
 
   // The value of an environment variable; empty when unset. On Windows its name is matched ignoring
   // case, as the system does (the first match wins); on POSIX exactly, as the system does there

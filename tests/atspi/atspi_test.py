@@ -218,7 +218,9 @@ def english(executable):
         check(lines[0].name == "Keep 6 kb" and lines[1].name == "Empty me 8 kb", "after Analyze: %r" %
               [line.name for line in lines])
         check(all(shows_ticked(line) for line in lines), "a line ticked by Analyze does not show it")
-        wait_for("the status bar's sentence", lambda: status.name == "1 location skipped: \"logs\" is not an absolute path")
+        # The total counts the machine's own temporary folders too.
+        wait_for("the status bar's sentence", lambda: status.name.startswith("1 location skipped: \"logs\" is not an absolute path. Total of the ticked lines: ") and
+                 status.name.endswith(" kb"))
         check(lines[2].description == "\"logs\" is not an absolute path", "Rel's description is %r" % lines[2].description)
 
         # Untick "Keep" and every line of the machine's own folders through their action "Toggle".
@@ -281,7 +283,8 @@ def german(executable):
         do_action(find(main, pyatspi.ROLE_PUSH_BUTTON, "Analysieren"), "press")
         program.frame("Brisko 2.0")
         status = find(main, pyatspi.ROLE_STATUS_BAR)
-        wait_for("the status bar's German sentence", lambda: status.name.startswith("1 Speicherort übersprungen: "))
+        wait_for("the status bar's German sentence", lambda: status.name.startswith("1 Speicherort übersprungen: ") and
+                 ". Summe der angehakten Zeilen: " in status.name)
         lines = children(items)
         check(lines[0].name == "Keep 6 kb", "a custom location's name stays as it is, not %r" % lines[0].name)
         program.close()

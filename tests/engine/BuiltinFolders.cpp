@@ -4,29 +4,31 @@ namespace brisko::test {
 
 using platform::KnownFolder;
 
-namespace {
-
-constexpr const char* kRecent = "profile/Recent";
-constexpr const char* kInternetCache = "profile/Local Settings/Temporary Internet Files";
-
-}  // namespace
-
 TBuiltinFolders::TBuiltinFolders(const std::string& root)
     : use_(system_),
-      env_({{"UserProfile", root + kSep + "profile"},
-            {"WINDIR", root + kSep + "windows"},
-            {"HOME", root + kSep + "home"},
+      env_({{"UserProfile", root + kSep + machine::kProfile},
+            {"WINDIR", root + kSep + machine::kWindows},
+            {"HOME", root + kSep + machine::kHome},
             {"XDG_CACHE_HOME", std::nullopt},
             {"XDG_CONFIG_HOME", std::nullopt},
             {"XDG_DATA_HOME", std::nullopt}}) {
   auto at = [&](const std::string& relative) { return root + kSep + Native(relative); };
   system_.clockShift = 40 * kDay;
   system_.running = std::set<std::string>{};
-  system_.known = {{KnownFolder::kRecent, at(kRecent)},
-                   {KnownFolder::kInternetCache, at(kInternetCache)},
-                   {KnownFolder::kUserTemp, at("temp")},
-                   {KnownFolder::kSharedTemp, at("tmp")},
-                   {KnownFolder::kSharedVarTemp, at("var-tmp")}};
+  system_.known = {{KnownFolder::kRecent, at(machine::kRecent)},
+                   {KnownFolder::kInternetCache, at(machine::kInternetCache)},
+                   {KnownFolder::kUserTemp, at(machine::kUserTemp)},
+                   {KnownFolder::kLocalAppData, at(machine::kLocalAppData)},
+                   {KnownFolder::kLocalAppDataLow, at(machine::kLocalAppDataLow)},
+                   {KnownFolder::kRoamingAppData, at(machine::kRoamingAppData)},
+                   {KnownFolder::kProgramData, at(machine::kProgramData)},
+                   {KnownFolder::kWindows, at(machine::kWindows)},
+                   {KnownFolder::kSystemRoot, at(machine::kSystemRoot)},
+                   {KnownFolder::kInvokingUserHome, at(machine::kHome)},
+                   {KnownFolder::kSharedTemp, at(machine::kSharedTemp)},
+                   {KnownFolder::kSharedVarTemp, at(machine::kSharedVarTemp)}};
+  system_.fixedDrives = {at(machine::kDriveC) + kSep};
+  system_.sid = machine::kSid;
   for (int line = 0; line < 4; ++line) MakeFolder(at(JunkFolder(line)));
   MakeFolder(at("home/.local/share/Trash/info"));
 }
@@ -44,9 +46,11 @@ const std::vector<std::string>& TBuiltinFolders::Names() {
 
 std::string TBuiltinFolders::JunkFolder(int line) {
 #ifdef _WIN32
-  static const char* const folders[] = {kRecent, kInternetCache, "windows", "temp"};
+  static const char* const folders[] = {machine::kRecent, machine::kInternetCache, machine::kWindows,
+                                        machine::kUserTemp};
 #else
-  static const char* const folders[] = {"home/.cache/mozilla/firefox", "tmp", "var-tmp", "home/.local/share/Trash/files"};
+  static const char* const folders[] = {"home/.cache/mozilla/firefox", machine::kSharedTemp, machine::kSharedVarTemp,
+                                        "home/.local/share/Trash/files"};
 #endif
   return folders[line];
 }

@@ -11,11 +11,34 @@
 
 namespace brisko::test {
 
+// Where TBuiltinFolders puts the system's folders, below its root ("/"-separated).
+namespace machine {
+// Linux: the home, the root of the system's own folders, the shared temporary folders.
+inline constexpr const char* kHome = "home";
+inline constexpr const char* kSystemRoot = "system";
+inline constexpr const char* kSharedTemp = "tmp";
+inline constexpr const char* kSharedVarTemp = "var-tmp";
+// Windows: the user's profile and the known folders, the Windows folder and the root of drive C.
+inline constexpr const char* kProfile = "profile";
+inline constexpr const char* kRecent = "profile/Recent";
+inline constexpr const char* kInternetCache = "profile/Local Settings/Temporary Internet Files";
+inline constexpr const char* kLocalAppData = "profile/AppData/Local";
+inline constexpr const char* kLocalAppDataLow = "profile/AppData/LocalLow";
+inline constexpr const char* kRoamingAppData = "profile/AppData/Roaming";
+inline constexpr const char* kProgramData = "programdata";
+inline constexpr const char* kWindows = "windows";
+inline constexpr const char* kUserTemp = "temp";
+inline constexpr const char* kDriveC = "C";
+// The security identifier of the user whose Recycle Bin the drives hold.
+inline constexpr const char* kSid = "S-1-5-21-1004336348-1177238915-682003330-1001";
+}  // namespace machine
+
 class TBuiltinFolders {
  public:
   // Makes the folders under `root` and points the program at them until the object ends: the
-  // environment ("UserProfile", "WINDIR", "HOME"; the XDG folders unset), the known folders, no
-  // browser running, and a clock 40 days ahead, so that what a test writes is old to every rule.
+  // environment ("UserProfile", "WINDIR", "HOME"; the XDG folders unset), the known folders, the
+  // home, the fixed drives and the user's SID (the folders of `machine`), no browser running, and a
+  // clock 40 days ahead, so that what a test writes is old to every rule.
   explicit TBuiltinFolders(const std::string& root);
 
   // The four built-in lines, in order: "Recent", "Temporary Internet Files", "Windows Temp
@@ -25,6 +48,10 @@ class TBuiltinFolders {
   // The folder below `root` ("/"-separated) where a file counts for built-in line `line` (0 to 3):
   // a file right in it, or one in a subfolder of it whose name begins with "Temp" (and below that).
   static std::string JunkFolder(int line);
+
+  // The facts that the program is given, for a test that changes one (the programs that run,
+  // elevation).
+  TRuleSystem& System() { return system_; }
 
  private:
   TRuleSystem system_;

@@ -87,7 +87,9 @@ struct TLinuxFixture {
     test::MakeFolder(home);
     test::MakeFolder(tmp);
     test::MakeFolder(varTmp);
-    system.known = {{KnownFolder::kSharedTemp, tmp}, {KnownFolder::kSharedVarTemp, varTmp}};
+    system.known = {{KnownFolder::kSharedTemp, tmp},
+                    {KnownFolder::kSharedVarTemp, varTmp},
+                    {KnownFolder::kInvokingUserHome, home}};
   }
 };
 
@@ -180,7 +182,7 @@ TEST(LinuxLocations, XdgFoldersAndTheBrowsersOtherPlaces) {
         f.home + "/.var/app/org.mozilla.firefox/cache/mozilla/firefox", f.home + "/.cache/thumbnails"})
     test::MakeFolder(folder);
   WriteFile(config + "/microsoft-edge/SingletonLock", 0);
-  f.system.known.clear();
+  f.system.known = {{KnownFolder::kInvokingUserHome, f.home}};
   f.system.running = std::set<std::string>{};
   ScopedFileSystem use(f.system);
   ScopedEnv env({{"HOME", f.home}, {"XDG_CACHE_HOME", cache}, {"XDG_DATA_HOME", data}, {"XDG_CONFIG_HOME", config}});
@@ -213,6 +215,8 @@ std::string FirefoxCacheAsTheBrowserRunsAndEnds() {
   TLinuxFixture f;
   WriteFile(f.home + "/.cache/mozilla/firefox/p/cache2/entries/E", 4096);
   ScopedEnv env({{"HOME", f.home}, {"XDG_CACHE_HOME", std::nullopt}});
+  // The home through the seam; the processes are the system's own.
+  ScopedFileSystem use(f.system);
   TBriskoObject scanner;
   AppendLinuxJunkItems(scanner);
   if (scanner.Items().Count() == 0 || scanner.Items()[0].Name != "Firefox cache") return "no Firefox cache first";
@@ -250,12 +254,41 @@ TEST(LinuxLocations, ARunningFirefoxKeepsItsCache) {
   EXPECT_EQ(*failures, "");
 }
 
+TEST(LinuxLocations, HomeCountsOnlyInTheInvokingUsersOwnEnvironment) {
+  // Under sudo the environment is root's: its HOME (root's, or one that the user carried over) is
+  // no home of the user's, whose caches are the ones to clean.
+  TLinuxFixture f;
+  const std::string elsewhere = f.dir / "elsewhere";
+  test::MakeFolder(f.home + "/.thumbnails");
+  test::MakeFolder(elsewhere + "/.thumbnails");
+  ScopedFileSystem use(f.system);
+  ScopedEnv env({{"HOME", elsewhere}, {"XDG_CACHE_HOME", std::nullopt}});
+  static const struct {
+    const char* label;
+    bool ownEnvironment;  // the program runs as the invoking user
+    bool homeFromEnvironment;
+  } cases[] = {{"an ordinary run", true, true}, {"under sudo", false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    f.system.known[KnownFolder::kHome] = c.ownEnvironment ? f.home : f.dir / "root";
+    TBriskoObject scanner;
+    AppendLinuxJunkItems(scanner);
+    ASSERT_GE(scanner.Items().Count(), 1);
+    EXPECT_EQ(scanner.Items()[0].Name, "Thumbnails (~/.thumbnails)");
+    EXPECT_EQ(scanner.Items()[0].Path(), (c.homeFromEnvironment ? elsewhere : f.home) + "/.thumbnails");
+  }
+}
+
 TEST(LinuxLocations, OnlyFoldersThatExistAreListed) {
   TLinuxFixture f;
   ScopedFileSystem use(f.system);
+  ScopedEnv env({{"HOME", f.home}, {"XDG_CACHE_HOME", std::nullopt}, {"XDG_DATA_HOME", std::nullopt}});
   for (std::optional<std::string> home : {std::optional<std::string>(f.home), std::optional<std::string>(),
                                           std::optional<std::string>("relative")}) {
-    ScopedEnv env({{"HOME", home}, {"XDG_CACHE_HOME", std::nullopt}, {"XDG_DATA_HOME", std::nullopt}});
+    if (home)
+      f.system.known[KnownFolder::kInvokingUserHome] = *home;
+    else
+      f.system.known.erase(KnownFolder::kInvokingUserHome);
     TBriskoObject scanner;
     AppendLinuxJunkItems(scanner);
     EXPECT_EQ(Names(scanner), (std::vector<std::string>{"Temporary files (/tmp)", "Temporary files (/var/tmp)"}));

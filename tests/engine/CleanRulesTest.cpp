@@ -2,6 +2,7 @@
 // leaves when the facts have changed since.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "BriskoUtils.h"
 #include "RuleTestSupport.h"
@@ -77,7 +78,7 @@ TEST(CleanRules, NamesToKeepAndTheFilePattern) {
     WriteFile(dir / name, 1024);
   Recorded r(dir.Path());
   r.item.Rules.KeepNames = {"keep*", "Low", "kept"};
-  r.item.Rules.FilePattern = "*.tmp";
+  r.item.Rules.FilePatterns = {"*.tmp"};
   r.item.Analyze();
   EXPECT_EQ(Sorted(test::ToVector(r.item.Files())), Sorted({dir / "a.tmp", dir / "sub/c.tmp", dir / "sub/deeper/e.tmp",
                                                        dir / "gone/g.tmp"}));
@@ -120,9 +121,12 @@ TEST(CleanRules, AFileThatTookAListedOnesNameSinceAnalyzeStays) {
   } cases[] = {
       {"none", [](TCleanRules&) {}},
       {"subfolders kept", [](TCleanRules& r) { r.Subfolders = TSubfolders::kKeep; }},
-      {"a name pattern", [](TCleanRules& r) { r.Subfolders = TSubfolders::kKeep, r.FilePattern = "*"; }},
+      {"a name pattern", [](TCleanRules& r) { r.Subfolders = TSubfolders::kKeep, r.FilePatterns = {"*"}; }},
       {"a minimum age", [](TCleanRules& r) { r.Subfolders = TSubfolders::kKeep, r.MinimumAgeSeconds = kDay; }},
       {"files not in use", [](TCleanRules& r) { r.Subfolders = TSubfolders::kKeep, r.NotInUse = true; }},
+      {"named subpaths", [](TCleanRules& r) {
+         r.Subfolders = TSubfolders::kKeep, r.KeepMatchedFolders = true, r.SubPaths = {"same", "replaced", "deeper"};
+       }},
   };
   for (const auto& row : cases) {
     TempDir dir;
@@ -341,6 +345,154 @@ TEST(CleanRules, AFilteredLocationMayKeepTheFoldersItMatches) {
   r.item.Clean();
   EXPECT_EQ(Keys(Snapshot(dir.Path())), (std::vector<std::string>{"System32", "System32/keep", "TEMP2",
                                                                    "Temp", "Temp/fresh", "win.ini"}));
+}
+
+TEST(CleanRules, SubPathsReachOnlyWhatTheyName) {
+  // A browser's "User Data": caches in each profile, and beside them what a user would miss.
+  const char* const tree[] = {"Default/Cache/Cache_Data/data_1", "Default/Code Cache/js/index", "Default/Cookies",
+                              "Default/Service Worker/CacheStorage/x", "Profile 2/Cache/f_1", "Profile 2/Bookmarks",
+                              "Profile Picker/Cache/y", "ShaderCache/data_0", "Local State", "Default/Cache/Cache_Data/old.tmp"};
+  static const struct {
+    const char* what;
+    std::vector<std::string> subPaths;
+    bool keepMatched;
+    std::vector<std::string> patterns;
+    std::vector<std::string> listed;
+    std::vector<std::string> folders;
+    std::vector<std::string> left;
+  } cases[] = {
+      {"profiles' caches and a folder beside them, kept",
+       {"Default/Cache", "Default/Code Cache", "Profile [0-9]*/Cache", "ShaderCache"},
+       true,
+       {},
+       {"Default/Cache/Cache_Data/data_1", "Default/Cache/Cache_Data/old.tmp", "Default/Code Cache/js/index",
+        "Profile 2/Cache/f_1", "ShaderCache/data_0"},
+       {"Default/Cache/Cache_Data", "Default/Code Cache/js"},
+       {"Default", "Default/Cache", "Default/Code Cache", "Default/Cookies", "Default/Service Worker",
+        "Default/Service Worker/CacheStorage", "Default/Service Worker/CacheStorage/x", "Local State", "Profile 2",
+        "Profile 2/Bookmarks", "Profile 2/Cache", "Profile Picker", "Profile Picker/Cache", "Profile Picker/Cache/y",
+        "ShaderCache"}},
+      {"the folders reached removed whole",
+       {"*/Cache"},
+       false,
+       {},
+       {"Default/Cache/Cache_Data/data_1", "Default/Cache/Cache_Data/old.tmp", "Profile 2/Cache/f_1",
+        "Profile Picker/Cache/y"},
+       {"Default/Cache", "Profile 2/Cache", "Profile Picker/Cache"},
+       {"Default", "Default/Code Cache", "Default/Code Cache/js", "Default/Code Cache/js/index", "Default/Cookies",
+        "Default/Service Worker", "Default/Service Worker/CacheStorage", "Default/Service Worker/CacheStorage/x",
+        "Local State", "Profile 2", "Profile 2/Bookmarks", "Profile Picker", "ShaderCache", "ShaderCache/data_0"}},
+      {"a path that ends at files, and one that overlaps it",
+       {"Default/Cache/Cache_Data/*", "Default/Cache", "Local State"},
+       true,
+       {"data_*"},
+       {"Default/Cache/Cache_Data/data_1"},
+       {"Default/Cache/Cache_Data"},
+       {"Default", "Default/Cache", "Default/Cache/Cache_Data", "Default/Cache/Cache_Data/old.tmp",
+        "Default/Code Cache", "Default/Code Cache/js", "Default/Code Cache/js/index", "Default/Cookies",
+        "Default/Service Worker", "Default/Service Worker/CacheStorage", "Default/Service Worker/CacheStorage/x",
+        "Local State", "Profile 2", "Profile 2/Bookmarks", "Profile 2/Cache", "Profile 2/Cache/f_1", "Profile Picker",
+        "Profile Picker/Cache", "Profile Picker/Cache/y", "ShaderCache", "ShaderCache/data_0"}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.what);
+    TempDir dir;
+    for (const char* name : tree) WriteFile(dir / name, 1024);
+    Recorded r(dir.Path());
+    r.item.Rules.SubPaths = row.subPaths;
+    r.item.Rules.KeepMatchedFolders = row.keepMatched;
+    r.item.Rules.FilePatterns = row.patterns;
+    r.item.Analyze();
+    std::vector<std::string> listed, folders;
+    for (const std::string& name : row.listed) listed.push_back(dir / name);
+    for (const std::string& name : row.folders) folders.push_back(dir / name);
+    EXPECT_EQ(Sorted(test::ToVector(r.item.Files())), Sorted(listed));
+    EXPECT_EQ(Sorted(test::ToVector(r.item.Folders())), Sorted(folders));
+    r.item.Clean();
+    std::vector<std::string> left;
+    for (const std::string& name : row.left) left.push_back(name);
+    EXPECT_EQ(Keys(Snapshot(dir.Path())), left);
+  }
+}
+
+TEST(CleanRules, ALocationThatNeedsElevationIsLeftAloneInAnOrdinaryRun) {
+  TempDir dir;
+  WriteFile(dir / "a.deb", 1024);
+  test::TRuleSystem system;
+  ScopedFileSystem use(system);
+  Recorded r(dir.Path());
+  r.item.Rules.ElevatedOnly = true;
+  for (bool elevated : {false, true}) {
+    system.elevated = elevated;
+    r.item.Analyze();
+    EXPECT_EQ(r.item.SkipReason(), elevated ? "" : NeedsElevationReason().English());
+    EXPECT_EQ(r.item.Files().Count(), elevated ? 1u : 0u);
+  }
+  system.elevated = false;  // the rights were lost between Analyze and Clean
+  r.item.Clean();
+  EXPECT_EQ(r.item.SkipReason(), NeedsElevationReason().English());
+  EXPECT_TRUE(Exists(dir / "a.deb"));
+}
+
+TEST(CleanRules, AProgramRunsWhileAProcessHoldsOneOfItsFilesOpen) {
+  for (bool known : {true, false}) {
+    TempDir dir;
+    WriteFile(dir / "cache/entry", 1024);
+    WriteFile(dir / "state/a/lock", 0);
+    WriteFile(dir / "state/b/lock", 0);
+    test::TRuleSystem system;
+    system.running.emplace();
+    system.inUse.emplace();
+    system.inUseKnown = known;
+    ScopedFileSystem use(system);
+    Recorded r(dir / "cache");
+    r.item.Rules.LeaveAloneWhileRunning = TCleanRules::TProgram{"Tool", {}, {}, {{dir / "state", "*/lock"}}};
+    r.item.Analyze();
+    EXPECT_EQ(r.item.SkipReason(), known ? "" : "Tool is running") << "files that always exist count only when held";
+    system.inUse = std::vector{IdentityOf(dir / "state/b/lock")};
+    r.item.Clean();
+    EXPECT_EQ(r.item.SkipReason(), "Tool is running");
+    EXPECT_TRUE(Exists(dir / "cache/entry"));
+  }
+}
+
+TEST(CleanRules, AHeldFileIsToldByTheSystemItself) {
+  // The system's own answer: this very process holding the file open counts, as any other would.
+  TempDir dir;
+  WriteFile(dir / "cache/entry", 1024);
+  WriteFile(dir / "state/p/lock", 0);
+  Recorded r(dir / "cache");
+  r.item.Rules.LeaveAloneWhileRunning = TCleanRules::TProgram{"Tool", {}, {}, {{dir / "state", "*/lock"}}};
+  {
+    std::ifstream held(std::filesystem::u8path(dir / "state/p/lock"));
+    ASSERT_TRUE(held.is_open());
+    r.item.Analyze();
+    EXPECT_EQ(r.item.SkipReason(), "Tool is running");
+    EXPECT_EQ(r.item.Files().Count(), 0u);
+  }
+  r.item.Analyze();
+  EXPECT_EQ(r.item.SkipReason(), "");
+  EXPECT_EQ(r.item.Files().Count(), 1u);
+}
+
+TEST(CleanRules, DescribedItemsMayShareTheirFolderWithTheirDescriptions) {
+  TempDir dir;
+  for (const char* name : {"$RAB12CD.txt", "$RFOLDER/inner/x", "$IZZ99YY.txt", "desktop.ini", "other.txt"})
+    WriteFile(dir / name, 1024);
+  test::WriteText(dir / "$IAB12CD.txt", "not a description's format");
+  test::WriteText(dir / "$IFOLDER", "");
+  Recorded r(dir.Path());
+  r.item.Rules.KeepNames = {"desktop.ini"};
+  r.item.Rules.DescribedItems = TCleanRules::TDescribedItems{"", "", "", "$R", "$I"};
+  r.item.Analyze();
+  std::vector<std::string> files = test::ToVector(r.item.Files());
+  ASSERT_EQ(files.size(), 5u) << testing::PrintToString(files);
+  EXPECT_EQ(Sorted({files.begin(), files.begin() + 2}), Sorted({dir / "$RAB12CD.txt", dir / "$RFOLDER/inner/x"}));
+  EXPECT_EQ(Sorted({files.begin() + 2, files.end()}), Sorted({dir / "$IAB12CD.txt", dir / "$IFOLDER", dir / "$IZZ99YY.txt"}));
+  EXPECT_EQ(test::ToVector(r.item.Folders()), std::vector<std::string>{dir / "$RFOLDER"});
+  EXPECT_EQ(r.item.DescriptionOf(dir / "$RAB12CD.txt").text, "") << "described by nothing readable";
+  r.item.Clean();
+  EXPECT_EQ(Keys(Snapshot(dir.Path())), (std::vector<std::string>{"desktop.ini", "other.txt"}));
 }
 
 }  // namespace

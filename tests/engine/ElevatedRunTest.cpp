@@ -230,6 +230,32 @@ TEST(ElevatedRun, AFolderAnotherUserCouldHavePutThereIsNeitherListedNorEntered) 
   EXPECT_FALSE(Exists(dir / "loc/plain/sub/old"));
 }
 
+TEST(ElevatedRun, AFolderThatASubPathReachesIsListedOnlyWhereNoOtherUserCouldHavePutIt) {
+  REQUIRE_ROOT();
+  test::ScopedEnv env({{"SUDO_UID", std::nullopt}, {"PKEXEC_UID", std::nullopt}});
+  TempDir dir;
+  WriteFile(dir / "loc/open/theirs.crash", 1024);      // in a folder everyone may write
+  WriteFile(dir / "loc/open/victim/precious", 1024);   // root's own folder, moved in there
+  WriteFile(dir / "loc/plain/old/x", 1024);
+  Mode(dir / "loc/open", 0777);
+  for (bool keep : {true, false}) {  // the last one cleans
+    SCOPED_TRACE(keep ? "reached folders kept" : "reached folders removed whole");
+    test::Recorded r(dir / "loc");
+    r.item.Rules.SubPaths = {"open/*", "plain/*"};
+    r.item.Rules.KeepMatchedFolders = keep;
+    r.item.Analyze();
+    std::vector<std::string> files = test::ToVector(r.item.Files());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{dir / "loc/open/theirs.crash", dir / "loc/plain/old/x"}));
+    EXPECT_EQ(test::ToVector(r.item.Folders()),
+              keep ? std::vector<std::string>{} : std::vector<std::string>{dir / "loc/plain/old"});
+    if (keep) continue;
+    r.item.Clean();
+    EXPECT_TRUE(Exists(dir / "loc/open/victim/precious"));
+    EXPECT_FALSE(Exists(dir / "loc/plain/old"));
+  }
+}
+
 // A folder that Analyze listed may be swapped before Clean for one that the rules keep, once its
 // parent lets another user rename entries: Clean judges each folder again, on what it opened.
 TEST(ElevatedRun, AKeptFolderRenamedToAListedOneAfterAnalyzeIsNotEntered) {

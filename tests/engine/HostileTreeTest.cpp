@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <set>
 #include <chrono>
 #include <filesystem>
@@ -71,6 +72,54 @@ TEST(HostileTree, FolderSwappedWhileCleanRunsDoesNotRedirectIt) {
     EXPECT_TRUE(swap.done) << row.label;
     EXPECT_EQ(Snapshot(sentinel.Path()), before) << row.label;
     EXPECT_FALSE(Exists(path)) << row.label << ": the link itself is removed";
+  }
+}
+
+TEST(HostileTree, ALocationThatCleansNamedSubfoldersNeverReachesThemThroughALink) {
+  // A profile folder, or the cache inside it, that another user made a link to their target: the
+  // names are matched one real folder at a time, at Analyze and again at Clean.
+  static const struct {
+    const char* label;
+    const char* linked;    // below the location: the folder that is a link before Analyze
+    const char* swapped;   // or the one replaced by a link as Clean enters the profile
+  } cases[] = {{"a profile that is a link", "Default", nullptr},
+               {"a cache that is a link", "Default/Cache", nullptr},
+               {"a profile swapped for a link before Clean", nullptr, "Default"},
+               {"a cache swapped for a link before Clean", nullptr, "Cache"}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.label);
+    TempDir dir, sentinel;
+    WriteFile(sentinel / "Cache/secret", 4096);
+    WriteFile(sentinel / "secret", 4096);
+    const auto before = Snapshot(sentinel.Path());
+    WriteFile(dir / "loc/Default/Cache/mine", 1024);
+    WriteFile(dir / "loc/Profile 1/Cache/mine", 1024);
+    if (row.linked) {
+      fs::remove_all(dir / (std::string("loc/") + row.linked));
+      fs::create_directory_symlink(std::string(row.linked) == "Default" ? sentinel.Path() : sentinel / "Cache",
+                                   dir / (std::string("loc/") + row.linked));
+    }
+    TJunkItem item;
+    item.SetPath(dir / "loc");
+    item.Rules.SubPaths = {"Default/Cache", "Profile */Cache"};
+    item.Rules.KeepMatchedFolders = true;
+    item.Analyze();
+    EXPECT_EQ(test::ToVector(item.Files()).size(), row.linked ? 1u : 2u) << "nothing reached through the link";
+    std::optional<SwapBeforeOpen> swap;
+    std::optional<platform::ScopedFileSystem> scoped;
+    if (row.swapped) {
+      const std::string path = std::string(row.swapped) == "Default" ? dir / "loc/Default" : dir / "loc/Default/Cache";
+      swap.emplace("Default", [&, path] {
+        SwapForLink(path, std::string(row.swapped) == "Default" ? sentinel.Path() : sentinel / "Cache");
+      });
+      scoped.emplace(*swap);
+    }
+    item.Clean();
+    if (swap) {
+      EXPECT_TRUE(swap->done);
+    }
+    EXPECT_EQ(Snapshot(sentinel.Path()), before);
+    EXPECT_FALSE(Exists(dir / "loc/Profile 1/Cache/mine"));
   }
 }
 

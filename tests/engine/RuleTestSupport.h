@@ -47,6 +47,15 @@ class TRuleSystem final : public platform::ForwardingFolderWalk, public platform
   std::optional<std::set<std::string>> running;
   // Where the known folders are; the others are unknown.
   std::map<platform::KnownFolder, std::string> known;
+  // The roots of the fixed drives and the user's security identifier (Windows).
+  std::vector<std::string> fixedDrives;
+  std::string sid;
+  // The sandboxed applications that run (none when unset); `appsKnown` false: the system cannot
+  // tell.
+  std::vector<std::string> runningApps;
+  bool appsKnown = true;
+  // Whether the run is elevated (the system's own answer when unset).
+  std::optional<bool> elevated;
 
   std::optional<platform::EntryFacts> Facts(platform::FolderHandle parent, const char* name) override {
     std::optional<platform::EntryFacts> facts = ForwardingFolderWalk::Facts(parent, name);
@@ -65,6 +74,13 @@ class TRuleSystem final : public platform::ForwardingFolderWalk, public platform
     if (!inUseKnown) return platform::UnusedDeletion::kUnknownUse;
     if (inUse && Holds(*inUse, identity)) return platform::UnusedDeletion::kInUse;
     return ForwardingFolderWalk::DeleteFileIfUnused(parent, name, identity);
+  }
+  bool IsElevated() override { return elevated ? *elevated : ForwardingSystemFacts::IsElevated(); }
+  std::vector<std::string> FixedDriveRoots() override { return fixedDrives; }
+  std::string UserSid() override { return sid; }
+  std::optional<std::vector<std::string>> RunningSandboxedApps() override {
+    if (!appsKnown) return std::nullopt;
+    return runningApps;
   }
   bool IsProgramRunning(const std::vector<std::string>& names) override {
     if (!running) return ForwardingSystemFacts::IsProgramRunning(names);

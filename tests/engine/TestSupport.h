@@ -47,6 +47,9 @@ class TempDir {
 // Writes a file of `size` bytes (creating missing folders) at `path`.
 void WriteFile(const std::string& path, std::size_t size);
 void WriteText(const std::string& path, const std::string& text);
+// Writes a file of `size` bytes (creating missing folders) that takes next to no room on the disk
+// where the file system keeps holes.
+void WriteSparseFile(const std::string& path, std::int64_t size);
 std::string ReadText(const std::string& path);
 void MakeFolder(const std::string& path);
 // Sets the last change of a file's content to `seconds` after 1970-01-01 UTC.

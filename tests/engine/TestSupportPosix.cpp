@@ -41,6 +41,11 @@ TempDir::~TempDir() { RemoveTree(path_); }
 
 void WriteFile(const std::string& path, std::size_t size) { WriteText(path, std::string(size, 'x')); }
 
+void WriteSparseFile(const std::string& path, std::int64_t size) {
+  WriteText(path, "");
+  fs::resize_file(path, static_cast<std::uintmax_t>(size));
+}
+
 void WriteText(const std::string& path, const std::string& text) {
   fs::create_directories(fs::path(path).parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

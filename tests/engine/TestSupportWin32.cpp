@@ -9,6 +9,8 @@
 #include "platform/win32/Win32Internal.h"
 #include "platform/win32/Win32Text.h"
 
+#include <winioctl.h>
+
 namespace brisko::test {
 namespace {
 
@@ -124,6 +126,20 @@ TempDir::~TempDir() { RemoveTree(path_); }
 void WriteFile(const std::string& path, std::size_t size) { WriteBytes(path, std::string(size, 'x')); }
 
 void WriteText(const std::string& path, const std::string& text) { WriteBytes(path, text); }
+
+void WriteSparseFile(const std::string& path, std::int64_t size) {
+  CreateParents(path);
+  Handle file(CreateFileW(LongPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                          nullptr));
+  if (!file.IsOpen()) throw std::runtime_error("cannot create " + path);
+  DWORD returned = 0;
+  // Where the volume keeps no holes the file takes its whole size; Wine's ftruncate makes one.
+  DeviceIoControl(file.Get(), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+  LARGE_INTEGER end;
+  end.QuadPart = size;
+  if (!SetFilePointerEx(file.Get(), end, nullptr, FILE_BEGIN) || !SetEndOfFile(file.Get()))
+    throw std::runtime_error("cannot size " + path);
+}
 
 std::string ReadText(const std::string& path) {
   std::string bytes;

@@ -355,6 +355,34 @@ TEST(LocationDetails, AnEmptyLocationAndTexts) {
   EXPECT_EQ(LocalTimeText(0), "");
 }
 
+TEST(LocationDetails, ATrashedItemSaysWhereItWasAndItsDescriptionWhichItemItTellsOf) {
+  TLogicFixture fixture;
+  fixture.WriteFile("trash/files/report.odt", 300);
+  fixture.WriteFile("trash/files/Old Project/notes.txt", 200);
+  fixture.WriteFile("trash/files/lost.txt", 100);
+  brisko::test::WriteText(fixture.Path("trash/info/report.odt.trashinfo"),
+                          "[Trash Info]\nPath=/home/ann/report.odt\nDeletionDate=2024-01-02T10:00:00\n");
+  brisko::test::WriteText(fixture.Path("trash/info/Old Project.trashinfo"),
+                          "[Trash Info]\nPath=/home/ann/Old%20Project\nDeletionDate=2024-01-02T10:00:00\n");
+  brisko::test::WriteText(fixture.Path("trash/info/lost.txt.trashinfo"), "not a description");
+  TJunkItem item;
+  item.SetPath(fixture.Path("trash"));
+  item.Rules.DescribedItems = TCleanRules::TDescribedItems{
+      "files", "info", ".trashinfo", "", "", TCleanRules::TDescribedItems::TFormat::kTrashInfo};
+  item.Analyze();
+  TLocationDetails rows;
+  rows.Load(item);
+  rows.SortBy(TDetailsColumn::kPath, false);
+  EXPECT_EQ(Column(rows, TDetailsColumn::kPath),
+            (TTexts{Native("files/lost.txt"),
+                    Native("files/Old Project/") + "  (from /home/ann/Old Project)",
+                    Native("files/Old Project/notes.txt") + "  (from /home/ann/Old Project)",
+                    Native("files/report.odt") + "  (from /home/ann/report.odt)",
+                    Native("info/lost.txt.trashinfo"),
+                    Native("info/Old Project.trashinfo") + "  (describes /home/ann/Old Project)",
+                    Native("info/report.odt.trashinfo") + "  (describes /home/ann/report.odt)"}));
+}
+
 // A started program whose face opens details windows and keeps them, as a face does.
 struct TProgram {
   explicit TProgram(TLogicFixture&) {
@@ -663,10 +691,11 @@ TEST(MainFormLogic, WhatCleanCouldNotDeleteIsCountedInTheStatusBarAndNamedInTheT
   TProgram program(fixture);
   program.logic.AnalyzeClicked();
   const std::string relative = "1 location skipped: \"logs\" is not an absolute path";
-  EXPECT_EQ(program.view.status, relative);
+  EXPECT_EQ(program.view.status, relative + ". Total of the ticked lines: 4 kb");
 
   program.logic.CleanClicked();
-  EXPECT_EQ(program.view.status, relative + ". 2 files and 1 folder could not be deleted");
+  EXPECT_EQ(program.view.status,
+            relative + ". 2 files and 1 folder could not be deleted. Total of the ticked lines: 2 kb");
   EXPECT_EQ(program.view.lines[0].tip, fixture.Path("loc") + "\n2 files and 1 folder could not be deleted:\nstuck (in use)\n" +
                                            Native("sub/stuck") + " (in use)\n" + "sub" + kSep + " (not empty)");
   EXPECT_EQ(program.view.Texts()[0], "Loc 2 kb") << "what is left";
@@ -674,15 +703,15 @@ TEST(MainFormLogic, WhatCleanCouldNotDeleteIsCountedInTheStatusBarAndNamedInTheT
 
   // An Analyze of its own measures anew: the account of the Clean is old news.
   program.logic.AnalyzeClicked();
-  EXPECT_EQ(program.view.status, relative);
+  EXPECT_EQ(program.view.status, relative + ". Total of the ticked lines: 2 kb");
   EXPECT_EQ(program.view.lines[0].tip, fixture.Path("loc"));
 
-  // Nothing skipped and nothing left: the status bar says nothing.
+  // Nothing skipped: what was left, then the total.
   fixture.WriteIni("[Loc]\r\nPath=" + fixture.Path("loc") + "\r\n");
   program.logic.SettingsClicked();
   program.logic.AnalyzeClicked();
   program.logic.CleanClicked();
-  EXPECT_EQ(program.view.status, "2 files and 1 folder could not be deleted");
+  EXPECT_EQ(program.view.status, "2 files and 1 folder could not be deleted. Total of the ticked lines: 2 kb");
 }
 
 TEST(MainFormLogic, TheTooltipNamesTheFirstFewOfWhatCleanCouldNotDelete) {

@@ -57,6 +57,26 @@ TEST_F(Languages, SizesTakeTheLanguagesUnitsSeparatorsAndPlurals) {
   EXPECT_EQ(GroupedNumber(-1234567), "-1.234.567");
 }
 
+TEST_F(Languages, BuiltInLocationsAreNamedInTheLanguageAndCustomOnesAsTheirUserNamedThem) {
+  TJunkItem builtin, custom;
+  builtin.Name = custom.Name = "Google Chrome cache";
+  custom.SettingsFile = "/home/ann/.config/brisko/brisko.ini";
+  Speak("de");
+  EXPECT_EQ(TMainFormLogic::ShownName(builtin), "Cache von Google Chrome") << "the program's name as it is";
+  EXPECT_EQ(TMainFormLogic::ShownName(custom), "Google Chrome cache");
+  EXPECT_EQ(TMainFormLogic::SizeLine(builtin), "Cache von Google Chrome 0 kb");
+  EXPECT_EQ(builtin.Name, "Google Chrome cache") << "what the settings and the console's JSON use";
+  Speak("ja");
+  EXPECT_EQ(TMainFormLogic::ShownName(builtin), "Google Chrome のキャッシュ");
+}
+
+TEST_F(Languages, TheTotalOfTheTickedLinesKeepsTheListsUnit) {
+  Speak("de");
+  EXPECT_EQ(TMainFormLogic::TickedTotal(1234), "Summe der angehakten Zeilen: 1234 kb");
+  Speak("fr");
+  EXPECT_EQ(TMainFormLogic::TickedTotal(7), "Total des lignes cochées" + kNbsp + ": 7 kb");
+}
+
 TEST_F(Languages, TheAboutTextNamesTheTranslatedButtons) {
   Speak("de");
   const std::string rule(27, '=');

@@ -87,7 +87,7 @@ TEST(MainFormLogic, AnalyzeTakesItsStepsInOrder) {
   const auto title = std::find(program.view.log.begin(), program.view.log.end(), "title PLEASE WAIT WHILE SEARCHING...");
   ASSERT_NE(title, program.view.log.end());
   EXPECT_EQ(*(title + 1), "events");
-  EXPECT_EQ(program.view.status, "");
+  EXPECT_EQ(program.view.status, "Total of the ticked lines: 22 kb");
 }
 
 TEST(MainFormLogic, AnalyzeShowsItsWorkWhileItRuns) {
@@ -160,7 +160,27 @@ TEST(MainFormLogic, CleanDeletesOnlyTickedLocationsAndKeepsTheTicks) {
     EXPECT_FALSE(entry.starts_with("title") || entry.starts_with("marquee") || entry == "Analyze off") << entry;
   }
   EXPECT_EQ(program.view.log.back(), "label Items");
-  EXPECT_EQ(program.view.status, "");
+  EXPECT_EQ(program.view.status, "Total of the ticked lines: 0 kb") << "what the ticked lines still hold";
+}
+
+TEST(MainFormLogic, TheStatusBarAddsUpOnlyTheTickedLines) {
+  TLogicFixture fixture;
+  WriteSharedLocations(fixture);
+  TProgram program(fixture);
+  program.logic.AnalyzeClicked();
+  EXPECT_EQ(program.view.status, "Total of the ticked lines: 22 kb") << "every line is ticked after Analyze";
+
+  // Unticked lines keep what they hold and count for nothing; after Clean the ticked lines count
+  // with what is left in them.
+  fixture.WriteFile("x/new", 2048);
+  program.logic.AnalyzeClicked();
+  EXPECT_EQ(program.view.status, "Total of the ticked lines: 24 kb");
+  program.view.lines[0].checked = false;  // A, 3 kb
+  program.view.lines[2].checked = false;  // 12 kb
+  program.logic.CleanClicked();
+  EXPECT_EQ(program.view.Texts()[0], "A 3 kb");
+  EXPECT_EQ(program.view.Texts()[2], Sized(0, 12));
+  EXPECT_EQ(program.view.status, "Total of the ticked lines: 0 kb");
 }
 
 TEST(MainFormLogic, CleanWithNothingTickedRewritesEveryLine) {
@@ -385,14 +405,14 @@ TEST(MainFormLogic, SkippedLocationsAreNamedInTheStatusBarAndInTheirLinesTooltip
   program.logic.AnalyzeClicked();
   const std::string relative = "\"logs\" is not an absolute path";
   EXPECT_EQ(program.view.Texts()[1], "Rel 0 kb");
-  EXPECT_EQ(program.view.status, "1 location skipped: " + relative);
+  EXPECT_EQ(program.view.status, "1 location skipped: " + relative + ". Total of the ticked lines: 22 kb");
   EXPECT_EQ(program.view.lines[1].tip, relative);
   EXPECT_EQ(program.view.lines[0].tip, fixture.Path("a"));
 
   fs.refused.insert(fixture.Path("x"));
   program.logic.AnalyzeClicked();
   const std::string changeable = fixture.Path("x") + " can be changed by another user";
-  EXPECT_EQ(program.view.status, "2 locations skipped: " + relative + "; " + changeable);
+  EXPECT_EQ(program.view.status, "2 locations skipped: " + relative + "; " + changeable + ". Total of the ticked lines: 22 kb");
   EXPECT_EQ(program.view.lines[2].tip, changeable);
   EXPECT_EQ(program.view.Texts()[2], "X 0 kb");
 
@@ -403,18 +423,20 @@ TEST(MainFormLogic, SkippedLocationsAreNamedInTheStatusBarAndInTheirLinesTooltip
   EXPECT_EQ(program.view.Texts()[0], "A 0 kb");
   const std::string changeableA = fixture.Path("a") + " can be changed by another user";
   EXPECT_EQ(program.view.lines[0].tip, changeableA);
-  EXPECT_EQ(program.view.status, "2 locations skipped: " + changeableA + "; " + relative);
+  EXPECT_EQ(program.view.status, "2 locations skipped: " + changeableA + "; " + relative + ". Total of the ticked lines: 0 kb");
 
-  // Nothing skipped: the status bar is empty again; a rebuilt list shows no old sentence either.
+  // Nothing skipped: the status bar gives the total alone; a rebuilt list shows no old sentence.
+  // A, which was left alone, still holds its 3 kb; the others were cleaned.
   fs.refused.clear();
   program.logic.AnalyzeClicked();
-  EXPECT_EQ(program.view.status, "1 location skipped: " + relative);
+  const std::string total = "Total of the ticked lines: 3 kb";
+  EXPECT_EQ(program.view.status, "1 location skipped: " + relative + ". " + total);
   program.logic.SettingsClicked();
   EXPECT_EQ(program.view.status, "");
   fixture.WriteIni("[A]\r\nPath=" + fixture.Path("a") + "\r\n");
   program.logic.SettingsClicked();
   program.logic.AnalyzeClicked();
-  EXPECT_EQ(program.view.status, "");
+  EXPECT_EQ(program.view.status, total);
 }
 
 TEST(MainFormLogic, SkippedSummary) {

@@ -36,6 +36,7 @@ class PosixFileSystem final : public FileSystem {
   bool PlacedByTrustedUsers(FolderHandle parent, FolderHandle folder) override;
   bool IsRootFolder(FolderHandle folder) override;
   std::optional<EntryFacts> Facts(FolderHandle parent, const char* name) override;
+  bool ReadSmallFile(FolderHandle parent, const char* name, std::string& bytes, std::size_t limit) override;
   FileUse UseOf(FolderHandle parent, const char* name) override;
   UnusedDeletion DeleteFileIfUnused(FolderHandle parent, const char* name, const FileIdentity& identity) override;
   DeleteResult DeleteEntry(FolderHandle parent, const char* name, const FileIdentity* same = nullptr) override;
@@ -59,6 +60,9 @@ class PosixFileSystem final : public FileSystem {
   TText InvokingUserError() override;
   std::string GetKnownFolder(KnownFolder which) override;
   std::int64_t CurrentTime() override;
+  std::vector<std::string> FixedDriveRoots() override { return {}; }
+  std::string UserSid() override { return {}; }
+  std::optional<std::vector<std::string>> RunningSandboxedApps() override;
   std::string GetEnv(std::string_view name) override;
   std::string ExecutablePath() override;
   bool ExtractFirstIcon(const std::string& path, Image& out) override;
@@ -70,6 +74,8 @@ class PosixFileSystem final : public FileSystem {
   std::optional<unsigned> InvokingUser(TText* error = nullptr);
   // Whether `uid` is root or `user`.
   static bool Trusted(unsigned uid, std::optional<unsigned> user) { return uid == 0 || (user && uid == *user); }
+  // That user's runtime folder (KnownFolder::kUserRuntime).
+  std::string InvokingUserRuntime();
   // Whether no one but root and `user` may create, rename or remove entries of the folder open at
   // `fd` (whose status is `folder`).
   bool OnlyTrustedMayWrite(int fd, const struct stat& folder, std::optional<unsigned> user);

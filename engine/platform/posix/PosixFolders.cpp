@@ -213,6 +213,8 @@ void PosixFileSystem::CloseFolder(FolderHandle folder) {
 bool PosixFileSystem::ListFolder(FolderHandle folder, EntryList& out) {
   out.Clear();
   int fd = Fd(folder);
+  // A folder may be listed more than once through the same handle; each listing starts afresh.
+  if (lseek(fd, 0, SEEK_SET) < 0) return false;
 #if defined(__linux__)
   // One getdents64 per batch of entries; d_type decides folder and link without a call.
   alignas(8) char buffer[64 * 1024];
@@ -300,6 +302,30 @@ std::optional<EntryFacts> PosixFileSystem::Facts(FolderHandle parent, const char
                              static_cast<std::int64_t>(st.st_atime)});
   facts.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
   return facts;
+}
+
+bool PosixFileSystem::ReadSmallFile(FolderHandle parent, const char* name, std::string& bytes, std::size_t limit) {
+  bytes.clear();
+  if (IsDotOrDotDot(name) || std::strchr(name, '/') != nullptr) return false;
+  // O_NONBLOCK: a FIFO put in the file's place cannot keep the open waiting; it is refused below.
+  int fd = openat(Fd(parent), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= limit;
+  char buffer[16 * 1024];
+  while (ok) {
+    ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    if (bytes.size() + static_cast<std::size_t>(got) > limit) ok = false;  // it grew while being read
+    else bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(fd);
+  if (!ok) bytes.clear();
+  return ok;
 }
 
 namespace {

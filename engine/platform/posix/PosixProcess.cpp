@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -120,6 +121,34 @@ bool ProcessesHidden() {
 }
 #endif
 
+// The value of `key` in the group `group` of a key file ("[group]" lines, then "key=value" lines);
+// empty when it is not there.
+std::string KeyFileValue(std::string_view text, std::string_view group, std::string_view key) {
+  bool inGroup = false;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty() && line.front() == '[') {
+      inGroup = line.size() == group.size() + 2 && line.substr(1, group.size()) == group && line.back() == ']';
+      continue;
+    }
+    if (!inGroup) continue;
+    std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) continue;
+    std::string_view name = line.substr(0, equals);
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    if (name != key) continue;
+    std::string_view value = line.substr(equals + 1);
+    while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+    return std::string(value);
+  }
+  return {};
+}
+
 // The home folder that the user database gives `uid`; empty when it has none.
 std::string HomeOf(unsigned uid) {
   std::vector<char> buffer(16384);
@@ -202,6 +231,7 @@ bool PosixFileSystem::IsProgramRunning(const std::vector<std::string>& names) {
 
 std::string PosixFileSystem::GetKnownFolder(KnownFolder which) {
   switch (which) {
+    case KnownFolder::kSystemRoot: return "/";
     case KnownFolder::kSharedTemp: return "/tmp";
     case KnownFolder::kSharedVarTemp: return "/var/tmp";
     case KnownFolder::kHome: return HomeOf(geteuid());
@@ -210,8 +240,50 @@ std::string PosixFileSystem::GetKnownFolder(KnownFolder which) {
       const std::optional<unsigned> user = InvokingUser();
       return user ? HomeOf(*user) : std::string();
     }
+    case KnownFolder::kUserRuntime: return InvokingUserRuntime();
     default: return {};
   }
+}
+
+std::string PosixFileSystem::InvokingUserRuntime() {
+  const std::optional<unsigned> user = InvokingUser();
+  if (!user) return {};
+  // The environment is the invoking user's own only when the program runs as that user; sudo and
+  // pkexec hand root an environment of its own.
+  if (*user == getuid()) {
+    std::string runtime = GetEnv("XDG_RUNTIME_DIR");
+    if (IsAbsolutePath(runtime)) return runtime;
+  }
+  return "/run/user/" + std::to_string(*user);
+}
+
+std::optional<std::vector<std::string>> PosixFileSystem::RunningSandboxedApps() {
+  std::vector<std::string> apps;
+  const std::string runtime = InvokingUserRuntime();
+  if (runtime.empty()) return std::nullopt;
+  // Flatpak records each instance in a folder of its own: "info" (a key file whose [Application]
+  // group names the application) and "pid" (the sandbox's process in this system's numbering).
+  FolderGuard instances(OpenFolder(runtime + "/.flatpak"), *this);
+  if (!instances.IsOpen()) return apps;
+  EntryList entries;
+  if (!ListFolder(instances.Get(), entries)) return std::nullopt;
+  for (std::size_t i = 0; i < entries.Count(); ++i) {
+    if (!entries.Has(i, kEntryFolder) || entries.Has(i, kEntryLink)) continue;
+    FolderGuard instance(OpenSubfolder(instances.Get(), entries.CName(i)), *this);
+    std::string pidText, info;
+    if (!instance.IsOpen() || !ReadSmallFile(instance.Get(), "pid", pidText, 64) ||
+        !ReadSmallFile(instance.Get(), "info", info, 64 * 1024))
+      continue;
+    while (!pidText.empty() && (pidText.back() == '\n' || pidText.back() == ' ')) pidText.pop_back();
+    int pid = 0;
+    auto [end, error] = std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid);
+    if (error != std::errc() || end != pidText.data() + pidText.size() || pid <= 0) continue;
+    // A process that this one may not signal still lives.
+    if (kill(pid, 0) != 0 && errno != EPERM) continue;
+    std::string app = KeyFileValue(info, "Application", "name");
+    if (!app.empty()) apps.push_back(app);
+  }
+  return apps;
 }
 
 std::int64_t PosixFileSystem::CurrentTime() { return static_cast<std::int64_t>(std::time(nullptr)); }

@@ -28,6 +28,7 @@ class Win32FileSystem final : public FileSystem {
   bool PlacedByTrustedUsers(FolderHandle parent, FolderHandle folder) override;
   bool IsRootFolder(FolderHandle folder) override;
   std::optional<EntryFacts> Facts(FolderHandle parent, const char* name) override;
+  bool ReadSmallFile(FolderHandle parent, const char* name, std::string& bytes, std::size_t limit) override;
   FileUse UseOf(FolderHandle parent, const char* name) override;
   UnusedDeletion DeleteFileIfUnused(FolderHandle parent, const char* name, const FileIdentity& identity) override;
   DeleteResult DeleteEntry(FolderHandle parent, const char* name, const FileIdentity* same = nullptr) override;
@@ -51,6 +52,9 @@ class Win32FileSystem final : public FileSystem {
   TText InvokingUserError() override;
   std::string GetKnownFolder(KnownFolder which) override;
   std::int64_t CurrentTime() override;
+  std::vector<std::string> FixedDriveRoots() override;
+  std::string UserSid() override;
+  std::optional<std::vector<std::string>> RunningSandboxedApps() override { return std::vector<std::string>{}; }
   std::string GetEnv(std::string_view name) override;
   std::string ExecutablePath() override;
   bool ExtractFirstIcon(const std::string& path, Image& out) override;

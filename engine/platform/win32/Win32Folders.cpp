@@ -341,6 +341,29 @@ std::optional<MeasuredFile> Win32FileSystem::MeasureReadableFile(FolderHandle pa
   return MeasuredFile{size.QuadPart, modified, win32::IdentityOf(file.Get())};
 }
 
+bool Win32FileSystem::ReadSmallFile(FolderHandle parent, const char* name, std::string& bytes, std::size_t limit) {
+  bytes.clear();
+  Handle file(win32::OpenRelative(AsHandle(parent), name,
+                                  {FILE_READ_DATA | FILE_READ_ATTRIBUTES, false, /*fileOnly=*/true}));
+  LARGE_INTEGER size;
+  std::optional<DWORD> attributes = file.IsOpen() ? win32::AttributesOf(file.Get()) : std::nullopt;
+  if (!attributes || (*attributes & FILE_ATTRIBUTE_REPARSE_POINT) || GetFileType(file.Get()) != FILE_TYPE_DISK ||
+      !win32::IsEntryItself(file.Get(), AsHandle(parent), name) || !GetFileSizeEx(file.Get(), &size) ||
+      size.QuadPart < 0 || static_cast<std::uint64_t>(size.QuadPart) > limit)
+    return false;
+  bytes.resize(static_cast<std::size_t>(size.QuadPart));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD got = 0;
+    if (!::ReadFile(file.Get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got, nullptr) ||
+        got == 0)
+      break;
+    done += got;
+  }
+  bytes.resize(done);
+  return true;
+}
+
 std::optional<FileIdentity> Win32FileSystem::Identity(FolderHandle folder) { return win32::IdentityOf(AsHandle(folder)); }
 
 bool Win32FileSystem::IsRootFolder(FolderHandle folder) {

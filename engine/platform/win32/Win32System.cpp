@@ -9,6 +9,7 @@
 
 #include <aclapi.h>
 #include <knownfolders.h>
+#include <sddl.h>
 #include <shlobj.h>
 #include <tlhelp32.h>
 
@@ -186,8 +187,32 @@ std::string Win32FileSystem::GetKnownFolder(KnownFolder which) {
     case KnownFolder::kProgramFilesX86: return KnownFolderPath(FOLDERID_ProgramFilesX86);
     case KnownFolder::kProgramData: return KnownFolderPath(FOLDERID_ProgramData);
     case KnownFolder::kUserProfiles: return KnownFolderPath(FOLDERID_UserProfiles);
+    case KnownFolder::kLocalAppData: return KnownFolderPath(FOLDERID_LocalAppData);
+    case KnownFolder::kLocalAppDataLow: return KnownFolderPath(FOLDERID_LocalAppDataLow);
+    case KnownFolder::kRoamingAppData: return KnownFolderPath(FOLDERID_RoamingAppData);
     default: return {};
   }
+}
+
+std::vector<std::string> Win32FileSystem::FixedDriveRoots() {
+  std::vector<std::string> roots;
+  DWORD drives = GetLogicalDrives();
+  for (int letter = 0; letter < 26; ++letter) {
+    if (!(drives & (1u << letter))) continue;
+    const wchar_t root[] = {static_cast<wchar_t>(L'A' + letter), L':', L'\\', L'\0'};
+    if (GetDriveTypeW(root) == DRIVE_FIXED) roots.push_back(win32::Narrow(root));
+  }
+  return roots;
+}
+
+std::string Win32FileSystem::UserSid() {
+  const std::vector<unsigned char>& user = TokenUser();
+  if (user.empty()) return {};
+  LPWSTR text = nullptr;
+  if (!ConvertSidToStringSidW(const_cast<unsigned char*>(user.data()), &text) || text == nullptr) return {};
+  std::string result = win32::Narrow(text);
+  LocalFree(text);
+  return result;
 }
 
 std::int64_t Win32FileSystem::CurrentTime() {

@@ -159,7 +159,7 @@ class AccessibilityTest : public QObject {
 
     auto* status = fixture.Main().findChild<QStatusBar*>("StatusBar1");
     QCOMPARE(Accessible(*status).role(), QAccessible::StatusBar);
-    QCOMPARE(Accessible(*status).text(QAccessible::Name), QString("1 location skipped: \"logs\" is not an absolute path"));
+    QCOMPARE(Accessible(*status).text(QAccessible::Name), QString("1 location skipped: \"logs\" is not an absolute path. Total of the ticked lines: 5 kb"));
   }
 };
 

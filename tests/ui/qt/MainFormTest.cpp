@@ -138,9 +138,9 @@ class MainFormTest : public QObject {
     QCOMPARE(fixture.List().item(1)->toolTip(), reason);
     auto* status = fixture.Main().findChild<QStatusBar*>("StatusBar1");
     QVERIFY(status != nullptr);
-    QCOMPARE(status->currentMessage(), "1 location skipped: " + reason);
+    QCOMPARE(status->currentMessage(), "1 location skipped: " + reason + ". Total of the ticked lines: 22 kb");
     QTest::mouseClick(&fixture.Button("btnClean"), Qt::LeftButton);
-    QCOMPARE(status->currentMessage(), "1 location skipped: " + reason);
+    QCOMPARE(status->currentMessage(), "1 location skipped: " + reason + ". Total of the ticked lines: 0 kb");
   }
 
   void analyzeShowsItsWorkWhileItRuns() {

@@ -250,7 +250,7 @@ TEST(MainWindow, TheStatusBarAndTheLinesTooltipsSayWhyALocationWasSkipped) {
   // The status bar is one simple part, which the first part's index reads.
   wchar_t status[256]{};
   SendMessageW(program.Control(IDC_StatusBar1), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(status));
-  EXPECT_EQ(Narrow(status), "1 location skipped: " + relative);
+  EXPECT_EQ(Narrow(status), "1 location skipped: " + relative + ". Total of the ticked lines: 22 kb");
   EXPECT_EQ(TooltipOver(program, 1), relative) << "the next line's tooltip, the pointer still in the list";
 }
 
@@ -272,7 +272,7 @@ TEST(MainWindow, TheStatusBarAndTheLinesTooltipSayWhatCleanCouldNotDelete) {
   EXPECT_FALSE(fixture.Exists("a/free.log"));
   wchar_t status[256]{};
   SendMessageW(program.Control(IDC_StatusBar1), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(status));
-  EXPECT_EQ(Narrow(status), "1 file could not be deleted");
+  EXPECT_EQ(Narrow(status), "1 file could not be deleted. Total of the ticked lines: 1 kb") << "what is left";
   EXPECT_EQ(TooltipOver(program, 0), fixture.Path("a") + "\r\n1 file could not be deleted:\r\nheld.log (in use)");
 }
 
