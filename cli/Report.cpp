@@ -248,20 +248,28 @@ class TTableReport final : public TReport {
                  totals_.after ? HumanSize(totals_.after->bytes) : "-", ""});
       text = table.Text();
       if (totals_.notDeleted > 0) {
-        text += "\n" + Tr("Not deleted:") + "\n";
+        // Appended piece by piece: "\n" + text makes GCC 12 at -O3 see an overlapping copy.
+        text += '\n';
+        text += Tr("Not deleted:");
+        text += '\n';
         for (const TLocationRecord& r : records_)
-          for (const TNotDeletedEntry& entry : r.notDeleted)
+          for (const TNotDeletedEntry& entry : r.notDeleted) {
+            text += "  ";
+            text += Printable(entry.path);
+            text += ' ';
             // TRANSLATORS: %1 is why a file or folder was not deleted ("in use").
-            text += "  " + Printable(entry.path) + " " +
-                    (entry.folder ? Tr("(folder: %1)", {Tr(entry.reason)}) : Tr("(%1)", {Tr(entry.reason)})) + "\n";
+            text += entry.folder ? Tr("(folder: %1)", {Tr(entry.reason)}) : Tr("(%1)", {Tr(entry.reason)});
+            text += '\n';
+          }
       }
     }
-    if (interrupted)
-      text += "\n" +
-              TrN("Interrupted: stopped between two files, after %1 of %2 location.",
+    if (interrupted) {
+      text += '\n';
+      text += TrN("Interrupted: stopped between two files, after %1 of %2 location.",
                   "Interrupted: stopped between two files, after %1 of %2 locations.", chosen,
-                  {std::to_string(reached), std::to_string(chosen)}) +
-              "\n";
+                  {std::to_string(reached), std::to_string(chosen)});
+      text += '\n';
+    }
     Write(text);
   }
 

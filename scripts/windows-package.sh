@@ -27,12 +27,13 @@ zip=$build/brisko-$version-win64.zip
 [ -f "$zip" ] || { echo "windows-package.sh: cpack made no $zip" >&2; exit 1; }
 
 # The zip holds exactly the four files, and the programs only the system's DLLs.
+# (oleacc and oleaut32 serve screen readers: Windows has carried both since Windows 2000.)
 listing=$(python3 -c 'import sys, zipfile; print(" ".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip")
 if [ "$listing" != "LICENSE README.md brisko-cli.exe brisko.exe" ]; then
   echo "windows-package.sh: the zip holds $listing" >&2
   exit 1
 fi
-system_dlls="advapi32.dll comctl32.dll gdi32.dll kernel32.dll msimg32.dll msvcrt.dll ole32.dll shell32.dll user32.dll"
+system_dlls="advapi32.dll comctl32.dll gdi32.dll kernel32.dll msimg32.dll msvcrt.dll ole32.dll oleacc.dll oleaut32.dll shell32.dll user32.dll"
 for program in brisko brisko-cli; do
   for dll in $(x86_64-w64-mingw32-objdump -p "$build/app/$program.exe" | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z'); do
     case " $system_dlls " in
