@@ -54,8 +54,9 @@ enum class TBase : std::uint8_t {
 };
 
 struct TFolderRef {
-  TBase base = TBase::kSystemRoot;
-  std::string path{};
+  TFolderRef(TBase b = TBase::kSystemRoot, std::string p = {}) : base(b), path(std::move(p)) {}
+  TBase base;
+  std::string path;
 };
 
 struct TProgramRow {

@@ -71,12 +71,15 @@ class TLivedIn {
     for (int i = 0; i < scanner.Items().Count(); ++i) scanner.Items()[i].Clean();
   }
 
-  TBriskoObject scanner;
-
  private:
   const TMachine& machine_;
   test::TempDir dir_;
   test::TBuiltinFolders folders_;
+
+ public:
+  // Last, so that its lines, which hold folders open through the machine's walk, close them before
+  // that walk ends.
+  TBriskoObject scanner;
 };
 
 // Every file that a line's last Analyze found, with the line.
@@ -182,6 +185,8 @@ TEST(Catalogue, AnOrdinaryRunListsTheLinesThatNeedElevationWithTheReasonAndTries
       if (p.kind == TKind::kJunk) {
         EXPECT_EQ(Exists(pc.Full(p)), p.elevated) << p.path;
       }
+    // The lines hold folders open through `opened`, which ends first.
+    pc.scanner.Items().Clear();
   }
 }
 
