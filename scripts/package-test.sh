@@ -192,7 +192,10 @@ cp -p "$ini" "$scratch/ini-before"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 said=$($as_user env -i HOME="$home" PATH=/usr/bin:/bin "$console" --version) || fail "$console --version failed"
 [ "$said" = "brisko-cli $version" ] || fail "$console --version says '$said', not 'brisko-cli $version'"
-listed=$($as_user env -i HOME="$home" PATH=/usr/bin:/bin "$console" list --json) || fail "$console list failed"
+# An ordinary user's list says that the system's own lines need root, so it ends with 1.
+status=0
+listed=$($as_user env -i HOME="$home" PATH=/usr/bin:/bin "$console" list --json) || status=$?
+[ "$status" -le 1 ] || fail "$console list ended with $status"
 case "$listed" in
   *'"settings_file":"'"$ini"'"'*'{"name":"Logs","builtin":false,"folder":"/nowhere"'*) ;;
   *) fail "$console list did not read $ini: $listed" ;;
