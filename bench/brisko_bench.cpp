@@ -86,7 +86,10 @@ void CompareClean(const std::string& work, const TreeShape& shape, const Options
     rm.push_back(Seconds([&] { RunQuietly({"rm", "-rf", theirs}); }));
     RemoveTree(mine);
   }
-  PrintRow("engine Clean", Median(engine) * 1000, "ms", "rm -rf of an identical copy", Median(rm) * 1000, 1.0);
+  // Before each unlinkat Clean looks at the entry once more to compare it with the file that Analyze
+  // listed (rm -rf takes the kind from the folder's listing and asks nothing), so its bar is half as
+  // long again as rm's.
+  PrintRow("engine Clean", Median(engine) * 1000, "ms", "rm -rf of an identical copy", Median(rm) * 1000, 1.5);
 }
 
 // What a process that analysed a tree held: its peak resident size, and the bytes of what the
