@@ -68,6 +68,21 @@ junk "$recent/notes.lnk" 3072
 junk "$profile/AppData/Local/Microsoft/Windows/INetCache/index.dat" 4500000
 junk "$WINEPREFIX/drive_c/windows/Temp/setup.log" 60000
 junk "$WINEPREFIX/drive_c/windows/Temp2/cab/data.cab" 700000
+# What else fills a lived-in profile: the browsers' caches beside the profiles that must stay, the
+# thumbnail cache, crash dumps, error reports and compiled shaders.
+local=$profile/AppData/Local
+junk "$local/Google/Chrome/User Data/Default/Cache/Cache_Data/f_000a1b" 3100000
+junk "$local/Google/Chrome/User Data/Default/Code Cache/js/9c1e" 840000
+junk "$local/Google/Chrome/User Data/Default/History" 500000
+junk "$local/Microsoft/Edge/User Data/Default/Cache/Cache_Data/data_1" 2400000
+junk "$local/Microsoft/Edge/User Data/Profile 1/GPUCache/data_0" 300000
+junk "$local/Mozilla/Firefox/Profiles/k3x9.default-release/cache2/entries/4A1F" 4500000
+junk "$profile/AppData/Roaming/Mozilla/Firefox/Profiles/k3x9.default-release/places.sqlite" 5200000
+junk "$local/Microsoft/Windows/Explorer/thumbcache_256.db" 1800000
+junk "$local/Microsoft/Windows/Explorer/iconcache_32.db" 400000
+junk "$local/CrashDumps/notepad.exe.4120.dmp" 900000
+junk "$local/Microsoft/Windows/WER/ReportArchive/AppCrash_notepad.exe_1f2e/Report.wer" 20000
+junk "$local/D3DSCache/5a1b9c/data.idx" 650000
 
 # Waits for a window whose title matches $1 and prints its id.
 window() {
@@ -157,6 +172,10 @@ check '[ -e "$demo/Junk/Build/main.o" ]' "the unticked location \"Build leftover
 check '[ ! -e "$recent/report.lnk" ] && [ ! -e "$recent/notes.lnk" ]' "Recent's shortcuts to be cleaned"
 check '[ -e "$WINEPREFIX/drive_c/windows/Temp/setup.log" ] && [ -e "$WINEPREFIX/drive_c/windows/Temp2/cab/data.cab" ]' \
   "the temporary files used within a day to stay"
+check '[ ! -e "$local/Google/Chrome/User Data/Default/Cache/Cache_Data/f_000a1b" ] && [ ! -e "$local/Mozilla/Firefox/Profiles/k3x9.default-release/cache2/entries/4A1F" ] && [ ! -e "$local/Microsoft/Windows/Explorer/thumbcache_256.db" ]' \
+  "the browsers' and Explorer's caches to be cleaned"
+check '[ -e "$local/Google/Chrome/User Data/Default/History" ] && [ -e "$profile/AppData/Roaming/Mozilla/Firefox/Profiles/k3x9.default-release/places.sqlite" ]' \
+  "the browsers' profiles to stay"
 check 'cmp -s "$demo/Brisko/brisko.ini" "$demo/settings-before"' "the settings file to stay as it was"
 
 # Alt+F4 on the main window, as the user closes it: the program must end with exit code 0.
