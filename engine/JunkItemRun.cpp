@@ -5,6 +5,7 @@
 #include "JunkRemoval.h"
 #include "JunkSearch.h"
 #include "ProtectedFolders.h"
+#include "Translation.h"
 
 namespace brisko {
 
@@ -26,7 +27,7 @@ JunkItemRun::JunkItemRun(TJunkItem& item, platform::FolderWalk& walk, platform::
       pump_(item.processMessages_),
       rules_(item.Rules),
       elevated_(system.IsElevated()) {
-  if (item.busy_) throw EJunkBusy("This location is being analysed or cleaned; try again when that has finished.");
+  if (item.busy_) throw EJunkBusy(Tr("This location is being analysed or cleaned; try again when that has finished."));
   item.busy_ = true;
   item.stopRequested_ = false;
 }

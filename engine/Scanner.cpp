@@ -5,6 +5,7 @@
 
 #include "AsciiText.h"
 #include "IniStore.h"
+#include "Translation.h"
 
 namespace brisko {
 
@@ -25,7 +26,7 @@ std::string FirstCharacters(const std::string& text, std::size_t count) {
 }  // namespace
 
 int TJunkItemList::Add(std::unique_ptr<TJunkItem> item) {
-  if (owner_.Busy()) throw EJunkBusy("The list of locations cannot change while it is being analysed or cleaned.");
+  if (owner_.Busy()) throw EJunkBusy(Tr("The list of locations cannot change while it is being analysed or cleaned."));
   items_.push_back(std::move(item));
   return Count() - 1;
 }
@@ -37,7 +38,7 @@ TJunkItem& TJunkItemList::operator[](int index) const {
 }
 
 void TJunkItemList::Clear() {
-  if (owner_.Busy()) throw EJunkBusy("The list of locations cannot change while it is being analysed or cleaned.");
+  if (owner_.Busy()) throw EJunkBusy(Tr("The list of locations cannot change while it is being analysed or cleaned."));
   items_.clear();
 }
 
@@ -80,7 +81,7 @@ void TBriskoObject::LoadCustomPaths(const std::string& fileName) {
 }
 
 void TBriskoObject::Analyze() {
-  if (Busy()) throw EJunkBusy("The locations are already being analysed or cleaned.");
+  if (Busy()) throw EJunkBusy(Tr("The locations are already being analysed or cleaned."));
   analysing_ = true;
   stopRequested_ = false;
   struct Done {

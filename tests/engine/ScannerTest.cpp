@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "BriskoUtils.h"
 #include "BuiltinLocations.h"
@@ -8,6 +9,7 @@
 #include "IniStore.h"
 #include "RuleTestSupport.h"
 #include "TestSupport.h"
+#include "Translation.h"
 
 namespace brisko {
 namespace {
@@ -271,6 +273,37 @@ TEST(BuiltinLocations, WithoutTheVariablesTheyHaveNoFolderAndTouchNothing) {
     }
     EXPECT_EQ(reports, 0);
   }
+}
+
+// A refusal reaches the user as the windows' error box: it speaks their language.
+TEST(Scanner, TheRefusalsDuringARunSpeakTheChosenLanguage) {
+  TempDir dir;
+  WriteFile(dir / "loc/a", 1024);
+  WriteText(dir / "s.ini", "[loc]\r\nPath=" + dir / "loc" + "\r\n");
+  TBriskoObject scanner;
+  scanner.LoadCustomPaths(dir / "s.ini");
+  TJunkItem* item = &scanner.Items()[0];
+  ASSERT_EQ(UseLanguage({"de_DE"}), "de");
+  std::set<std::string> said;
+  scanner.SetOnJunkFound([&](const std::string&) {
+    for (auto attempt : std::vector<std::function<void()>>{[&] { scanner.Analyze(); },
+                                                          [&] { scanner.Items().Clear(); },
+                                                          [&] { item->Analyze(); }}) {
+      try {
+        attempt();
+      } catch (const EJunkBusy& e) {
+        said.insert(e.what());
+      }
+    }
+  });
+  scanner.Analyze();
+  UseLanguage({});
+  EXPECT_EQ(said, (std::set<std::string>{
+                      "Die Speicherorte werden bereits analysiert oder bereinigt.",
+                      "Die Liste der Speicherorte kann nicht geändert werden, während sie analysiert oder bereinigt wird.",
+                      "Dieser Speicherort wird gerade analysiert oder bereinigt; versuchen Sie es erneut, sobald das "
+                      "abgeschlossen ist.",
+                  }));
 }
 
 TEST(Scanner, ReloadOrSecondRunFromInsideARunIsRefusedAndTheRunGoesOn) {
