@@ -8,7 +8,8 @@
 #         session bus with the AT-SPI registry and its Python client, to read the program as a screen
 #         reader does), fuzz (clang and libFuzzer),
 #         windows (the mingw-w64 C++ compiler with POSIX threads, Wine, GoogleTest's sources, zlib
-#         for mingw-w64, and dpkg-source, which unpacks libpng's source package),
+#         for mingw-w64, dpkg-source, which unpacks libpng's source package, and the locales'
+#         sources, from which the tests compile the languages that they start brisko.exe in),
 #         package (packaging, desktop and systemd unit validators and the tools of
 #         scripts/package-test.sh).
 set -eu
@@ -18,7 +19,7 @@ packages_for() {
     build) echo "cmake ninja-build g++ pkg-config gettext libgtest-dev libgmock-dev libpng-dev zlib1g-dev nlohmann-json3-dev qt6-base-dev qt6-base-dev-tools libgl-dev util-linux passwd" ;;
     gui-tools) echo "xvfb xauth x11-apps imagemagick librsvg2-bin xdotool fonts-wqy-microhei dbus dbus-daemon at-spi2-core python3-pyatspi" ;;
     fuzz) echo "clang libclang-rt-14-dev llvm" ;;
-    windows) echo "g++-mingw-w64-x86-64-posix wine wine64 fonts-wine googletest libz-mingw-w64-dev dpkg-dev" ;;
+    windows) echo "g++-mingw-w64-x86-64-posix wine wine64 fonts-wine googletest libz-mingw-w64-dev dpkg-dev locales" ;;
     package) echo "dpkg-dev file desktop-file-utils appstream inotify-tools python3-xlib systemd" ;;
     *) echo "install-deps.sh: unknown group '$1'" >&2; exit 2 ;;
   esac

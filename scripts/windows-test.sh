@@ -27,6 +27,18 @@ if [ "${1:-}" = --window-tests ]; then
     echo "windows-test.sh: wine $build/tests/ui/win32/brisko_ui_win32_tests.exe at $dpi dots per inch"
     timeout 600 wine "$build/tests/ui/win32/brisko_ui_win32_tests.exe" || status=1
   done
+  # brisko.exe in each language: Wine takes the interface language from the Unix locale of the
+  # program it starts, so each run has a locale of its own, compiled into a private folder
+  # (LOCPATH) rather than into the machine's.
+  locales=$(mktemp -d "${TMPDIR:-/tmp}/brisko-locales.XXXXXX")
+  for pair in de_DE:de fr_FR:fr es_ES:es pt_BR:pt-BR zh_CN:zh-CN ja_JP:ja fi_FI:fi; do
+    locale=${pair%%:*}
+    localedef -i "$locale" -f UTF-8 "$locales/$locale.UTF-8" || status=1
+    echo "windows-test.sh: wine $build/tests/windows/brisko_language_tests.exe in $locale.UTF-8"
+    LOCPATH=$locales LC_ALL=$locale.UTF-8 LANGUAGE= timeout 300 wine "$build/tests/windows/brisko_language_tests.exe" \
+      "$(winepath -w "$build/app/brisko.exe")" "${pair#*:}" || status=1
+  done
+  rm -rf "$locales"
   exit "$status"
 fi
 
