@@ -10,12 +10,18 @@
 # all there, the settings file is unchanged, and the program ends with exit code 0 when its main
 # window is closed.
 #
-#   scripts/windows-screenshots.sh [build folder] [picture folder]   defaults: build-windows, docs
+#   scripts/windows-screenshots.sh [build folder] [picture folder] [language]
+#                                                       defaults: build-windows, docs, English
+#
+# With a language (a locale's name without its encoding, of a language in po/LINGUAS: de_DE,
+# fr_FR, pt_BR, ja_JP, ...) Wine gives the program that interface language, from a locale compiled
+# into the prefix, and each picture is named <name>-<language>.png.
 set -eu
 cd "$(dirname "$0")/.."
 root=$PWD
 build=${1:-build-windows}
 pictures=${2:-docs}
+language=${3:-}
 case $build in /*) ;; *) build=$root/$build ;; esac
 case $pictures in /*) ;; *) pictures=$root/$pictures ;; esac
 . scripts/wine-prefix.sh
@@ -28,7 +34,7 @@ if [ -z "${BRISKO_SCREENSHOTS_DISPLAY:-}" ]; then
   fi
   cmake --build "$build" -j2 --target brisko
   export BRISKO_SCREENSHOTS_DISPLAY=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build" "$pictures"
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build" "$pictures" "$language"
 fi
 
 wine_prefix_create
@@ -109,9 +115,42 @@ click() {
 
 shoot() {
   sleep 0.5  # let the last repaint reach the screen
-  import -window "$1" "$pictures/$2"
-  echo "windows-screenshots.sh: $pictures/$2"
+  import -window "$1" "$pictures/$2$suffix.png"
+  echo "windows-screenshots.sh: $pictures/$2$suffix.png"
 }
+
+# The titles that the program gives its windows, in its language.
+suffix=""
+title_settings=Settings
+title_about=Information
+if [ -n "$language" ]; then
+  export LOCPATH="$WINEPREFIX/locales"
+  mkdir -p "$LOCPATH"
+  localedef -i "$language" -f UTF-8 "$LOCPATH/$language.UTF-8"
+  export LC_ALL="$language.UTF-8" LANGUAGE=
+  suffix="-$language"
+  catalogue=po/$language.po
+  [ -f "$catalogue" ] || catalogue=po/${language%%_*}.po
+  translated() {
+    python3 - "$catalogue" "$1" <<'PY'
+import re, sys
+text = open(sys.argv[1], encoding="utf-8").read()
+for entry in text.split("\n\n"):
+    if "msgctxt" in entry:
+        continue
+    def joined(key):
+        m = re.search(r'^' + key + r' ((?:".*"\n?)+)', entry, re.M)
+        return "".join(re.findall(r'"(.*)"', m.group(1))) if m else None
+    if joined("msgid") == sys.argv[2] and joined("msgstr"):
+        print(joined("msgstr"))
+        break
+else:
+    print(sys.argv[2])
+PY
+  }
+  title_settings=$(translated Settings)
+  title_about=$(translated Information)
+fi
 
 mkdir -p "$pictures"
 (cd "$demo/Brisko" && exec wine 'D:\Brisko\brisko.exe') &
@@ -130,7 +169,7 @@ click 300 $((48 + 2 + 3 * 32 + 16))                  # select the fourth line
 # The pointer leaves the list, so that no line's tooltip covers the picture.
 xdotool mousemove --window "$main" $((53 + border)) $((200 + caption))
 sleep 0.5
-shoot "$(window '^Brisko 2.0$')" windows-main-window-analyzed.png
+shoot "$(window '^Brisko 2.0$')" windows-main-window-analyzed
 
 # A double click on the first line's text opens its details window; the pointer then leaves it, so
 # that no row's tooltip covers the picture.
@@ -138,18 +177,18 @@ main=$(window '^Brisko 2.0$')
 xdotool mousemove --window "$main" $((300 + border)) $((48 + 2 + 16 + caption)) click --repeat 2 --delay 80 1
 details=$(window '^Browser cache$')
 xdotool mousemove 1 1
-shoot "$details" windows-details-window.png
+shoot "$details" windows-details-window
 xdotool key Escape
 
 click 53 295                          # Settings
-settings=$(window '^Settings$')
+settings=$(window "^$title_settings\$")
 xdotool key Down                      # select the first row
-shoot "$settings" windows-settings-window.png
+shoot "$settings" windows-settings-window
 xdotool key Escape
 
 click 53 329                          # About
-about=$(window '^Information$')
-shoot "$about" windows-about-box.png
+about=$(window "^$title_about\$")
+shoot "$about" windows-about-box
 xdotool key Return
 
 # Settings rebuilt the list: Analyze again, untick the second line, Clean.
