@@ -113,6 +113,19 @@ click() {
   sleep 0.3
 }
 
+# Unticks the second line: in English with a click in its tick square; in another language, whose
+# longer captions may widen the buttons and move the list to the right, by selecting the line with
+# a click on its text and pressing the space bar.
+untick_second_line() {
+  if [ -z "$language" ]; then
+    click $((112 + 2 + 16)) $((48 + 2 + 32 + 16))
+  else
+    click 400 $((48 + 2 + 32 + 16))
+    xdotool key space
+    sleep 0.3
+  fi
+}
+
 shoot() {
   sleep 0.5  # let the last repaint reach the screen
   import -window "$1" "$pictures/$2$suffix.png"
@@ -164,7 +177,7 @@ caption=$((${frame#*x} - 372 - border))
 
 click 53 23                           # Analyze
 window '^Brisko 2.0$' >/dev/null
-click $((112 + 2 + 16)) $((48 + 2 + 32 + 16))       # untick the second line in its tick square
+untick_second_line
 click 300 $((48 + 2 + 3 * 32 + 16))                  # select the fourth line
 # The pointer leaves the list, so that no line's tooltip covers the picture.
 xdotool mousemove --window "$main" $((53 + border)) $((200 + caption))
@@ -194,7 +207,7 @@ xdotool key Return
 # Settings rebuilt the list: Analyze again, untick the second line, Clean.
 click 53 23
 sleep 1
-click $((112 + 2 + 16)) $((48 + 2 + 32 + 16))
+untick_second_line
 click 53 55                           # Clean
 sleep 2
 failed=0

@@ -121,25 +121,26 @@ void ApplyLayout(HWND window, const TLayout& layout, int dpi, const POINT* at) {
 }
 
 int NeededWidth(HWND button, int dpi) {
-  SIZE ideal{};
-  if (!SendMessageW(button, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)) || ideal.cx <= 0) {
-    // Without the system's measure: the text in the button's font, a picture and the margins.
-    const std::wstring text = WindowText(button);
-    const HDC dc = GetDC(button);
-    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(button, WM_GETFONT, 0, 0)));
-    SIZE extent{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-    SelectObject(dc, old);
-    ReleaseDC(button, dc);
-    BUTTON_IMAGELIST images{};
-    int picture = 0;
-    if (SendMessageW(button, BCM_GETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images)) && images.himl != nullptr) {
-      int height = 0;
-      ImageList_GetIconSize(images.himl, &picture, &height);
-      picture += images.margin.left + images.margin.right;
-    }
-    ideal.cx = extent.cx + picture + Scale(16, dpi);
+  // The text in the button's font, its picture with the picture's margins, and room for the frame.
+  // The system's own measure (BCM_GETIDEALSIZE) counts too, but is not trusted alone: some
+  // versions leave out the picture's margin, and a long translation then loses its last letters.
+  const std::wstring text = WindowText(button);
+  const HDC dc = GetDC(button);
+  const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(button, WM_GETFONT, 0, 0)));
+  SIZE extent{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  SelectObject(dc, old);
+  ReleaseDC(button, dc);
+  BUTTON_IMAGELIST images{};
+  int picture = 0;
+  if (SendMessageW(button, BCM_GETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images)) && images.himl != nullptr) {
+    int height = 0;
+    ImageList_GetIconSize(images.himl, &picture, &height);
+    picture += images.margin.left + images.margin.right;
   }
+  SIZE ideal{};
+  if (!SendMessageW(button, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal))) ideal.cx = 0;
+  ideal.cx = std::max<LONG>(ideal.cx, extent.cx + picture + Scale(10, dpi));
   return static_cast<int>((static_cast<long long>(ideal.cx) * 96 + dpi - 1) / dpi);
 }
 

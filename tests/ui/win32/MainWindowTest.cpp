@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "BuiltinFolders.h"
+#include "Translation.h"
 #include "WindowTestSupport.h"
 
 namespace brisko::ui::win32::test {
@@ -100,6 +101,45 @@ TEST(MainWindow, StartsCentredWithItsLayoutAndTheLocations) {
   EXPECT_EQ(program.Lines(), Plus({"A", "X"}, kBuiltinNames));
   EXPECT_EQ(program.Ticks(), std::vector<bool>(6, false));
   EXPECT_EQ(SendMessageW(program.List(), LB_GETITEMHEIGHT, 0, 0), Scale(32, dpi));
+}
+
+// A translation longer than the English caption widens the four buttons together, so that each
+// caption shows whole beside its picture; the list gives up the room.
+TEST(MainWindow, InEachLanguageEveryButtonShowsItsWholeCaptionBesideItsPicture) {
+  for (const char* language : {"de", "fr", "es", "pt_BR", "zh_CN", "ja"}) {
+    SCOPED_TRACE(language);
+    ASSERT_EQ(UseLanguage({language}), language);
+    TLogicFixture fixture;
+    TProgram program(fixture);
+    const int dpi = program.Dpi();
+    const HWND analyze = program.Control(IDC_btnAnalyze);
+    const RECT first = PlaceOf(analyze);
+    for (const int id : {IDC_btnAnalyze, IDC_btnClean, IDC_btnSettings, IDC_btnAbout}) {
+      const HWND button = program.Control(id);
+      const RECT place = PlaceOf(button);
+      EXPECT_EQ(place.right - place.left, first.right - first.left) << id << ": the buttons keep one width";
+      wchar_t caption[64];
+      const int length = GetWindowTextW(button, caption, 64);
+      const HDC dc = GetDC(button);
+      const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(button, WM_GETFONT, 0, 0)));
+      SIZE text{};
+      GetTextExtentPoint32W(dc, caption, length, &text);
+      SelectObject(dc, old);
+      ReleaseDC(button, dc);
+      BUTTON_IMAGELIST glyph{};
+      ASSERT_TRUE(SendMessageW(button, BCM_GETIMAGELIST, 0, reinterpret_cast<LPARAM>(&glyph)));
+      int pictureWidth = 0, pictureHeight = 0;
+      ImageList_GetIconSize(glyph.himl, &pictureWidth, &pictureHeight);
+      // The frame and the focus rectangle take a few pixels on each side.
+      const int room = (place.right - place.left) - 2 * Scale(4, dpi);
+      EXPECT_LE(glyph.margin.left + pictureWidth + glyph.margin.right + text.cx, room)
+          << id << ": \"" << Narrow(caption) << "\" is " << text.cx << " pixels wide in a button of "
+          << place.right - place.left;
+    }
+    const RECT list = PlaceOf(program.List());
+    EXPECT_GT(list.left, first.right) << "the list starts right of the buttons";
+  }
+  UseLanguage({});
 }
 
 TEST(MainWindow, TheKeyboardFocusMovesInTheLayoutsOrder) {
