@@ -19,26 +19,14 @@
 #include <vector>
 
 #include "ResourceIds.h"
+#include "Win32Ui.h"
 
 namespace {
 
 std::wstring programPath;
 
-std::wstring Wide(const char* text) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), n);
-  wide.resize(static_cast<std::size_t>(n > 0 ? n - 1 : 0));
-  return wide;
-}
-
-std::string Utf8(const std::wstring& wide) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, text.data(), n, nullptr, nullptr);
-  text.resize(static_cast<std::size_t>(n > 0 ? n - 1 : 0));
-  return text;
-}
+using brisko::ui::win32::Narrow;
+using brisko::ui::win32::Wide;
 
 // The system's first interface language ("de-DE"); empty when it names none.
 std::string FirstInterfaceLanguage() {
@@ -46,7 +34,7 @@ std::string FirstInterfaceLanguage() {
   if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, nullptr, &size) || size == 0) return {};
   std::wstring names(size, L'\0');
   if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, names.data(), &size)) return {};
-  return Utf8(names.c_str());
+  return Narrow(names.c_str());
 }
 
 struct FindMain {
@@ -68,7 +56,7 @@ BOOL CALLBACK TakeMainWindow(HWND window, LPARAM data) {
 std::string TextOf(HWND control) {
   std::wstring text(512, L'\0');
   text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-  return Utf8(text);
+  return Narrow(text);
 }
 
 // The program, started from a copy in a folder of its own (so that no settings file of another
@@ -151,7 +139,7 @@ TEST(ProgramLanguage, TheMainWindowSpeaksTheSystemsInterfaceLanguage) {
   const auto row = kShown.find(expectedLanguage);
   ASSERT_NE(row, kShown.end()) << "no row for " << expectedLanguage;
   RunningProgram program;
-  ASSERT_TRUE(program.Started()) << "could not start " << Utf8(programPath);
+  ASSERT_TRUE(program.Started()) << "could not start " << Narrow(programPath);
   HWND main = program.MainWindow();
   ASSERT_NE(main, nullptr) << "no main window appeared";
   std::vector<std::string> shown;
