@@ -16,7 +16,7 @@ set -eu
 
 packages_for() {
   case "$1" in
-    build) echo "cmake ninja-build g++ pkg-config gettext libgtest-dev libgmock-dev libpng-dev zlib1g-dev nlohmann-json3-dev qt6-base-dev qt6-base-dev-tools libgl-dev util-linux passwd" ;;
+    build) echo "cmake ninja-build ccache g++ pkg-config gettext libgtest-dev libgmock-dev libpng-dev zlib1g-dev nlohmann-json3-dev qt6-base-dev qt6-base-dev-tools libgl-dev util-linux passwd" ;;
     gui-tools) echo "xvfb xauth x11-apps imagemagick librsvg2-bin xdotool fonts-wqy-microhei dbus dbus-daemon at-spi2-core python3-pyatspi" ;;
     fuzz) echo "clang libclang-rt-14-dev llvm" ;;
     windows) echo "g++-mingw-w64-x86-64-posix wine wine64 fonts-wine googletest libz-mingw-w64-dev dpkg-dev locales" ;;
