@@ -2,7 +2,7 @@
 // junk tree, the window's Analyze against the engine's, peak memory, and how long the window's
 // event loop waits, and the longest the check for a running program can be made to take by another
 // user. Prints one table row per figure: the median of several runs and its ratio to the
-// reference. Nothing here is asserted; the README keeps the table of a full run.
+// reference. Nothing here is asserted; docs/performance.md keeps the table of a full run.
 //
 //   brisko_bench [--files N] [--big-files M] [--processes P] [--runs R] [--dir FOLDER]
 #include <fcntl.h>

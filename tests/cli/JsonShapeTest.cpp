@@ -1,5 +1,5 @@
-// The JSON documents of every command against the shape that README.md documents, read from the
-// README itself (compiled in): every key of every object is documented with the type it has, and
+// The JSON documents of every command against the shape that docs/console.md documents, read from
+// that page itself (compiled in): every key of every object is documented with the type it has, and
 // every documented key turns up.
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include "CliSupport.h"
 #include "RuleTestSupport.h"
 
-extern const unsigned char kReadme[];
-extern const std::size_t kReadmeSize;
+extern const unsigned char kConsolePage[];
+extern const std::size_t kConsolePageSize;
 
 namespace brisko::test {
 namespace {
@@ -21,13 +21,13 @@ namespace {
 // Key path ("locations[].file_list[].path") -> the types it may have ("string", "null", ...).
 using TShape = std::map<std::string, std::set<std::string>>;
 
-// The rows of the README's table of the JSON document: "| `path` | type or type | meaning |".
+// The rows of the page's table of the JSON document: "| `path` | type or type | meaning |".
 TShape DocumentedShape() {
-  const std::string readme(reinterpret_cast<const char*>(kReadme), kReadmeSize);
-  const std::size_t start = readme.find("\n### The JSON document\n");
+  const std::string page(reinterpret_cast<const char*>(kConsolePage), kConsolePageSize);
+  const std::size_t start = page.find("\n## The JSON document\n");
   if (start == std::string::npos) return {};
-  const std::size_t end = readme.find("\n#", start + 1);
-  std::istringstream section(readme.substr(start, end - start));
+  const std::size_t end = page.find("\n#", start + 1);
+  std::istringstream section(page.substr(start, end - start));
   TShape shape;
   for (std::string line; std::getline(section, line);) {
     if (line.rfind("| `", 0) != 0) continue;
@@ -93,7 +93,7 @@ void Check(const Json& object, const std::string& path, const TShape& shape, std
 
 TEST(CliJson, EveryCommandPrintsTheDocumentedShape) {
   const TShape shape = DocumentedShape();
-  ASSERT_GT(shape.size(), 30u) << "the README documents the JSON document in a table under \"### The JSON document\"";
+  ASSERT_GT(shape.size(), 30u) << "docs/console.md documents the JSON document in a table under \"## The JSON document\"";
 
   TCliMachine machine;
   machine.SetLocations({{"Logs", machine / "logs"}, {"Relative", "logs"}});
